@@ -1,0 +1,156 @@
+#include "document/KRDocumentLineTree.h"
+
+#include "foundation/KRAssert.h"
+
+namespace kr {
+
+bool KRDocumentLineAugment::update(KRDocumentLine* line) {
+    uint32_t count = 1;
+    uint32_t length = line->totalLength;
+    if (line->left) {
+        count += line->left->nodeTotalCount;
+        length += line->left->nodeTotalLength;
+    }
+    if (line->right) {
+        count += line->right->nodeTotalCount;
+        length += line->right->nodeTotalLength;
+    }
+    if (count == line->nodeTotalCount && length == line->nodeTotalLength) return false;
+    line->nodeTotalCount = count;
+    line->nodeTotalLength = length;
+    return true;
+}
+
+bool KRDocumentLineAugment::consistent(const KRDocumentLine* line) {
+    uint64_t count = 1, length = line->totalLength;
+    for (const KRDocumentLine* child : {line->left.get(), line->right.get()}) {
+        if (!child) continue;
+        count += child->nodeTotalCount;
+        length += child->nodeTotalLength;
+    }
+    return !line->deleted && count == line->nodeTotalCount && length == line->nodeTotalLength &&
+           line->delimiterLength <= 2 && line->delimiterLength <= line->totalLength;
+}
+
+KRDocumentLineTree::KRDocumentLineTree(KRTextDocument* textDocument) : textDocument_(textDocument) {
+    tree_.setRoot(std::make_shared<KRDocumentLine>());
+}
+
+KRDocumentLineTree::~KRDocumentLineTree() = default;
+
+uint32_t KRDocumentLineTree::getTreeHeightForSize(uint32_t size) {
+    uint32_t height = 0;
+    while (size > 0) {
+        size /= 2;
+        ++height;
+    }
+    return height;
+}
+
+KRDocumentLineRef KRDocumentLineTree::build(std::vector<KRDocumentLineRef>& lines, size_t start, size_t end,
+                                            uint32_t height) {
+    KR_ASSERT(start <= end, "start <= end");
+    if (start == end) return nullptr;
+    size_t middle = (start + end) / 2;
+    KRDocumentLineRef node = std::move(lines[middle]);
+    node->left = build(lines, start, middle, height - 1);
+    node->right = build(lines, middle + 1, end, height - 1);
+    if (node->left) node->left->parent = node.get();
+    if (node->right) node->right->parent = node.get();
+    // Only the deepest level is red: a valid red-black tree of minimal height.
+    node->color = height == 1 ? KRRedBlackRed : KRRedBlackBlack;
+    KRDocumentLineAugment::update(node.get());
+    return node;
+}
+
+void KRDocumentLineTree::rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines) {
+    for (auto& line : lines) line->prepareAsSingleNode();
+    uint32_t height = getTreeHeightForSize(static_cast<uint32_t>(lines.size()));
+    tree_.adoptRoot(build(lines, 0, lines.size(), height));
+}
+
+uint32_t KRDocumentLineTree::lineCount() const { return root() ? root()->nodeTotalCount : 0; }
+
+KRDocumentLineRef KRDocumentLineTree::documentLineAtIndex(uint32_t index) const {
+    KRDocumentLine* node = root();
+    if (!node || index >= node->nodeTotalCount) return nullptr;
+    while (true) {
+        if (node->left && index < node->left->nodeTotalCount) {
+            node = node->left.get();
+            continue;
+        }
+        if (node->left) index -= node->left->nodeTotalCount;
+        if (index == 0) return node->shared_from_this();
+        index -= 1;
+        node = node->right.get();
+    }
+}
+
+KRDocumentLineRef KRDocumentLineTree::documentLineFromLocation(uint32_t location) const {
+    KRDocumentLine* node = root();
+    if (!node) return nullptr;
+    KR_ASSERT(location <= node->nodeTotalLength, "location <= _root.nodeTotalLength");
+    if (location == node->nodeTotalLength) return Tree::rightMost(node)->shared_from_this();
+    int64_t offset = location;
+    while (true) {
+        if (node->left && offset < node->left->nodeTotalLength) {
+            node = node->left.get();
+            continue;
+        }
+        if (node->left) offset -= node->left->nodeTotalLength;
+        offset -= node->totalLength;
+        if (offset < 0) return node->shared_from_this();
+        node = node->right.get();
+    }
+}
+
+uint32_t KRDocumentLineTree::indexOfDocumentLine(const KRDocumentLine* line) {
+    if (!line) return 0;
+    uint32_t index = line->left ? line->left->nodeTotalCount : 0;
+    for (const KRDocumentLine* node = line; node->parent; node = node->parent) {
+        const KRDocumentLine* parent = node->parent;
+        if (parent->right.get() == node) index += (parent->left ? parent->left->nodeTotalCount : 0) + 1;
+    }
+    return index;
+}
+
+uint32_t KRDocumentLineTree::locationOfDocumentLine(const KRDocumentLine* line) {
+    if (!line || line->deleted) return 0;
+    uint32_t location = line->left ? line->left->nodeTotalLength : 0;
+    for (const KRDocumentLine* node = line; node->parent; node = node->parent) {
+        const KRDocumentLine* parent = node->parent;
+        if (parent->right.get() == node)
+            location += (parent->left ? parent->left->nodeTotalLength : 0) + parent->totalLength;
+    }
+    return location;
+}
+
+void KRDocumentLineTree::updateAfterChildrenChangeOfNode(KRDocumentLine* line) { Tree::updateUpwards(line); }
+
+void KRDocumentLineTree::removeLine(KRDocumentLine* line) {
+    KR_ASSERT(line && !line->deleted, "line != nil && !line.deleted");
+    // Keep the object alive through the removal even if the tree held the only reference.
+    KRDocumentLineRef removed = tree_.remove(line);
+    removed->deleted = true;
+}
+
+KRDocumentLineRef KRDocumentLineTree::lineInsertedAfter(KRDocumentLine* line, uint32_t length) {
+    auto newLine = std::make_shared<KRDocumentLine>(length);
+    insertLine(newLine, line);
+    return newLine;
+}
+
+void KRDocumentLineTree::insertLine(KRDocumentLineRef newLine, KRDocumentLine* after) {
+    KR_ASSERT(after && !after->deleted, "line != nil && !line.deleted");
+    newLine->deleted = false;
+    newLine->prepareAsSingleNode();
+    tree_.insertAfter(after, std::move(newLine));
+}
+
+void KRDocumentLineTree::setTotalLength(KRDocumentLine* line, uint32_t totalLength) {
+    if (line->totalLength == totalLength) return;
+    line->totalLength = totalLength;
+    Tree::updateUpwards(line);
+}
+
+} // namespace kr

@@ -1,0 +1,103 @@
+#include "document/KRTextStorage.h"
+
+#include "foundation/KRAssert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kr {
+
+namespace {
+constexpr uint64_t kMaximumLength = std::numeric_limits<uint32_t>::max() / 2;
+
+// Slack kept after a whole-text assignment or a growth: enough that typing rarely reallocates, small
+// enough not to double a large file's memory.
+uint32_t slackFor(uint64_t length) {
+    return static_cast<uint32_t>(std::clamp<uint64_t>(length / 16, 4096, 16u << 20));
+}
+} // namespace
+
+void KRTextStorage::assign(std::u16string_view text) {
+    KR_ASSERT(text.size() <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
+    uint32_t length = static_cast<uint32_t>(text.size());
+    capacity_ = length + slackFor(length);
+    buffer_ = std::make_unique_for_overwrite<char16_t[]>(capacity_);
+    std::copy(text.begin(), text.end(), buffer_.get());
+    gapStart_ = length;
+    gapEnd_ = capacity_;
+}
+
+void KRTextStorage::moveGap(uint32_t location) {
+    if (location < gapStart_) {
+        uint32_t count = gapStart_ - location;
+        std::memmove(&buffer_[gapEnd_ - count], &buffer_[location], count * sizeof(char16_t));
+        gapStart_ -= count;
+        gapEnd_ -= count;
+    } else if (location > gapStart_) {
+        uint32_t count = location - gapStart_;
+        std::memmove(&buffer_[gapStart_], &buffer_[gapEnd_], count * sizeof(char16_t));
+        gapStart_ += count;
+        gapEnd_ += count;
+    }
+}
+
+void KRTextStorage::reserveGap(uint32_t needed) {
+    if (gapLength() >= needed) return;
+    uint64_t length = this->length();
+    KR_ASSERT(length + needed <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
+    uint64_t newGap = needed + slackFor(length + needed);
+    uint32_t capacity = static_cast<uint32_t>(length + newGap);
+    auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity);
+    std::copy(buffer_.get(), buffer_.get() + gapStart_, buffer.get());
+    uint32_t after = capacity_ - gapEnd_;
+    std::copy(buffer_.get() + gapEnd_, buffer_.get() + capacity_, buffer.get() + capacity - after);
+    gapEnd_ = capacity - after;
+    capacity_ = capacity;
+    buffer_ = std::move(buffer);
+}
+
+void KRTextStorage::insert(uint32_t location, std::u16string_view text) {
+    KR_ASSERT(location <= length(), "location <= [self length]");
+    if (text.empty()) return;
+    KR_ASSERT(text.size() <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
+    moveGap(location);
+    reserveGap(static_cast<uint32_t>(text.size()));
+    std::copy(text.begin(), text.end(), buffer_.get() + gapStart_);
+    gapStart_ += static_cast<uint32_t>(text.size());
+}
+
+void KRTextStorage::erase(uint32_t location, uint32_t length) {
+    KR_ASSERT(location <= this->length() && length <= this->length() - location,
+              "NSMaxRange(range) <= [self length]");
+    if (length == 0) return;
+    moveGap(location);
+    gapEnd_ += length;
+}
+
+std::u16string_view KRTextStorage::contiguous() {
+    moveGap(length());
+    return {buffer_.get(), gapStart_};
+}
+
+std::u16string KRTextStorage::copy(uint32_t location, uint32_t length) const {
+    KR_ASSERT(location <= this->length() && length <= this->length() - location,
+              "NSMaxRange(range) <= [self length]");
+    std::u16string result(length, u'\0');
+    uint32_t end = location + length;
+    // The part before the gap, then the part after it.
+    uint32_t firstEnd = std::min(end, gapStart_);
+    uint32_t written = 0;
+    if (location < firstEnd) {
+        std::copy(buffer_.get() + location, buffer_.get() + firstEnd, result.begin());
+        written = firstEnd - location;
+    }
+    uint32_t secondStart = std::max(location, gapStart_);
+    if (secondStart < end) {
+        std::copy(buffer_.get() + secondStart + gapLength(), buffer_.get() + end + gapLength(),
+                  result.begin() + written);
+    }
+    return result;
+}
+
+} // namespace kr

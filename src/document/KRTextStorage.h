@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <memory>
+
+namespace kr {
+
+// The document's mutable UTF-16 text, kept as a gap buffer: typing at one place costs only the characters
+// typed, not a move of everything after them, even in a text of many megabytes.
+class KRTextStorage {
+public:
+    uint32_t length() const { return capacity_ - gapLength(); }
+    char16_t at(uint32_t index) const { return index < gapStart_ ? buffer_[index] : buffer_[index + gapLength()]; }
+
+    void assign(std::u16string_view text);
+    void insert(uint32_t location, std::u16string_view text);
+    void erase(uint32_t location, uint32_t length);
+
+    // The whole text in one piece: closes the gap (moving it to the end), so it is cheap when called again
+    // before the next edit. Valid until the next change.
+    std::u16string_view contiguous();
+
+    std::u16string copy(uint32_t location, uint32_t length) const;
+
+private:
+    uint32_t gapLength() const { return gapEnd_ - gapStart_; }
+    void moveGap(uint32_t location);
+    void reserveGap(uint32_t needed);
+
+    // Uninitialised on purpose: a large file is written into it once, not zeroed first.
+    std::unique_ptr<char16_t[]> buffer_;
+    uint32_t capacity_ = 0;
+    uint32_t gapStart_ = 0;
+    uint32_t gapEnd_ = 0;
+};
+
+} // namespace kr
