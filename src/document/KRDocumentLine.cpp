@@ -9,7 +9,9 @@ namespace kr {
 namespace {
 using Tree = KRRedBlackTree<KRDocumentLine, KRDocumentLineAugment>;
 
-KRDocumentLineRef shared(KRDocumentLine* line) { return line ? line->shared_from_this() : nullptr; }
+KRDocumentLineRef shared(KRDocumentLine* line) {
+    return line ? line->shared_from_this() : nullptr;
+}
 } // namespace
 
 uint32_t KRDocumentLine::location() const {
@@ -28,9 +30,13 @@ KRDocumentLineRef KRDocumentLine::previousLine() const {
     return deleted ? nullptr : shared(Tree::previous(const_cast<KRDocumentLine*>(this)));
 }
 
-KRDocumentLineRef KRDocumentLine::leftMost() { return shared(Tree::leftMost(this)); }
+KRDocumentLineRef KRDocumentLine::leftMost() {
+    return shared(Tree::leftMost(this));
+}
 
-KRDocumentLineRef KRDocumentLine::rightMost() { return shared(Tree::rightMost(this)); }
+KRDocumentLineRef KRDocumentLine::rightMost() {
+    return shared(Tree::rightMost(this));
+}
 
 std::string KRDocumentLine::description() const {
     if (deleted) return "<KRDocumentLine deleted>";

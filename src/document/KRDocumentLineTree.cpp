@@ -64,12 +64,15 @@ KRDocumentLineRef KRDocumentLineTree::build(std::vector<KRDocumentLineRef>& line
 }
 
 void KRDocumentLineTree::rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines) {
-    for (auto& line : lines) line->prepareAsSingleNode();
+    for (auto& line : lines)
+        line->prepareAsSingleNode();
     uint32_t height = getTreeHeightForSize(static_cast<uint32_t>(lines.size()));
     tree_.adoptRoot(build(lines, 0, lines.size(), height));
 }
 
-uint32_t KRDocumentLineTree::lineCount() const { return root() ? root()->nodeTotalCount : 0; }
+uint32_t KRDocumentLineTree::lineCount() const {
+    return root() ? root()->nodeTotalCount : 0;
+}
 
 KRDocumentLineRef KRDocumentLineTree::documentLineAtIndex(uint32_t index) const {
     KRDocumentLine* node = root();
@@ -125,7 +128,9 @@ uint32_t KRDocumentLineTree::locationOfDocumentLine(const KRDocumentLine* line) 
     return location;
 }
 
-void KRDocumentLineTree::updateAfterChildrenChangeOfNode(KRDocumentLine* line) { Tree::updateUpwards(line); }
+void KRDocumentLineTree::updateAfterChildrenChangeOfNode(KRDocumentLine* line) {
+    Tree::updateUpwards(line);
+}
 
 void KRDocumentLineTree::removeLine(KRDocumentLine* line) {
     KR_ASSERT(line && !line->deleted, "line != nil && !line.deleted");

@@ -11,7 +11,9 @@
 namespace kr {
 
 namespace {
-KRNotificationCenter& center() { return KRNotificationCenter::defaultCenter(); }
+KRNotificationCenter& center() {
+    return KRNotificationCenter::defaultCenter();
+}
 } // namespace
 
 KRLineManager::KRLineManager(KRTextDocument* document, KRDocumentLineTree* documentLineTree)
@@ -148,7 +150,8 @@ void KRLineManager::insertText(std::u16string_view text, uint32_t location) {
     KR_ASSERT(location <= lineLocation + line->totalLength, "location <= lineLocation + line.totalLength");
 
     const bool atEndOfText = location == documentLineTree_->root()->nodeTotalLength;
-    if (atEndOfText && location == lineLocation + line->totalLength && endsWithLineBreak(line, lineLocation)) {
+    if (atEndOfText && location == lineLocation + line->totalLength &&
+        endsWithLineBreak(line, lineLocation)) {
         // After the final line break: the text starts a line of its own.
         lineRef = lineInsertedAfter(line, 0);
         line = lineRef.get();

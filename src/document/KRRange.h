@@ -13,7 +13,9 @@ struct KRRange {
     uint32_t length = 0;
 
     constexpr uint32_t end() const { return location + length; }
-    constexpr bool contains(uint32_t offset) const { return offset >= location && offset - location < length; }
+    constexpr bool contains(uint32_t offset) const {
+        return offset >= location && offset - location < length;
+    }
     bool operator==(const KRRange&) const = default;
 };
 

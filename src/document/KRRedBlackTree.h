@@ -37,28 +37,33 @@ public:
     static bool isRed(const Node* node) { return node && node->color == KRRedBlackRed; }
 
     static Node* leftMost(Node* node) {
-        while (node && node->left) node = node->left.get();
+        while (node && node->left)
+            node = node->left.get();
         return node;
     }
     static Node* rightMost(Node* node) {
-        while (node && node->right) node = node->right.get();
+        while (node && node->right)
+            node = node->right.get();
         return node;
     }
     static Node* next(Node* node) {
         if (node->right) return leftMost(node->right.get());
-        while (node->parent && node->parent->right.get() == node) node = node->parent;
+        while (node->parent && node->parent->right.get() == node)
+            node = node->parent;
         return node->parent;
     }
     static Node* previous(Node* node) {
         if (node->left) return rightMost(node->left.get());
-        while (node->parent && node->parent->left.get() == node) node = node->parent;
+        while (node->parent && node->parent->left.get() == node)
+            node = node->parent;
         return node->parent;
     }
     Node* first() const { return leftMost(root.get()); }
     Node* last() const { return rightMost(root.get()); }
 
     static void updateUpwards(Node* node) {
-        while (node && Augment::update(node)) node = node->parent;
+        while (node && Augment::update(node))
+            node = node->parent;
     }
 
     // The link that owns node: its parent's child slot, or the root.
@@ -319,7 +324,8 @@ private:
         if (!node) return 1;
         for (const Node* child : {node->left.get(), node->right.get()}) {
             if (child && child->parent != node) problem = problem.empty() ? "broken parent link" : problem;
-            if (isRed(node) && isRed(child)) problem = problem.empty() ? "red node with a red child" : problem;
+            if (isRed(node) && isRed(child))
+                problem = problem.empty() ? "red node with a red child" : problem;
         }
         if (!Augment::consistent(node)) problem = problem.empty() ? "wrong subtree values" : problem;
         int left = blackHeight(node->left.get(), problem);

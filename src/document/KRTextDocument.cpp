@@ -53,7 +53,9 @@ void KRTextDocument::insertString(std::u16string_view string, uint32_t index) {
     replaceCharactersInRange({index, 0}, string);
 }
 
-void KRTextDocument::deleteCharactersInRange(KRRange range) { replaceCharactersInRange(range, {}); }
+void KRTextDocument::deleteCharactersInRange(KRRange range) {
+    replaceCharactersInRange(range, {});
+}
 
 char16_t KRTextDocument::characterAtIndex(uint32_t index) const {
     std::lock_guard lock(mutex_);
@@ -97,7 +99,8 @@ std::optional<std::u16string> KRTextDocument::stringOfLine(const KRDocumentLine*
     return completeText_.copy(KRDocumentLineTree::locationOfDocumentLine(line), line->length());
 }
 
-std::optional<std::u16string> KRTextDocument::stringOfLineIncludingDelimiter(const KRDocumentLine* line) const {
+std::optional<std::u16string>
+KRTextDocument::stringOfLineIncludingDelimiter(const KRDocumentLine* line) const {
     std::lock_guard lock(mutex_);
     if (!line || line->deleted) return std::nullopt;
     return completeText_.copy(KRDocumentLineTree::locationOfDocumentLine(line), line->totalLength);

@@ -15,7 +15,8 @@
 namespace kr {
 
 // Posted with the document as the posting object, synchronously on the editing thread.
-inline constexpr std::string_view KRTextDocumentWillChangeNotification = "KRTextDocumentWillChangeNotification";
+inline constexpr std::string_view KRTextDocumentWillChangeNotification =
+    "KRTextDocumentWillChangeNotification";
 inline constexpr std::string_view KRTextDocumentDidChangeNotification = "KRTextDocumentDidChangeNotification";
 inline constexpr std::string_view KRTextDocumentDidRebuildDocumentNotification =
     "KRTextDocumentDidRebuildDocumentNotification";

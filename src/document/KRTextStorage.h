@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 
 namespace kr {
 
@@ -12,7 +12,9 @@ namespace kr {
 class KRTextStorage {
 public:
     uint32_t length() const { return capacity_ - gapLength(); }
-    char16_t at(uint32_t index) const { return index < gapStart_ ? buffer_[index] : buffer_[index + gapLength()]; }
+    char16_t at(uint32_t index) const {
+        return index < gapStart_ ? buffer_[index] : buffer_[index + gapLength()];
+    }
 
     void assign(std::u16string_view text);
     void insert(uint32_t location, std::u16string_view text);

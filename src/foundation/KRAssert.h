@@ -8,10 +8,10 @@ namespace kr {
 [[noreturn]] void assertionFailed(const char* condition, const char* file, int line);
 }
 
-#define KR_ASSERT(condition, text)                                                                       \
-    do {                                                                                                 \
-        if (!(condition)) [[unlikely]]                                                                   \
-            ::kr::assertionFailed(text, __FILE__, __LINE__);                                             \
+#define KR_ASSERT(condition, text)                                                                           \
+    do {                                                                                                     \
+        if (!(condition)) [[unlikely]]                                                                       \
+            ::kr::assertionFailed(text, __FILE__, __LINE__);                                                 \
     } while (0)
 
 // The usual form: the condition's own source text is the message.
