@@ -1,6 +1,7 @@
 #include "document/KRDocumentLine.h"
 
 #include "document/KRDocumentLineTree.h"
+#include "foundation/KRSlabAllocator.h"
 
 #include <cstdio>
 
@@ -13,6 +14,11 @@ KRDocumentLineRef shared(KRDocumentLine* line) {
     return line ? line->shared_from_this() : nullptr;
 }
 } // namespace
+
+KRDocumentLineRef KRDocumentLine::make(uint32_t totalLength, uint8_t delimiterLength) {
+    return std::allocate_shared<KRDocumentLine>(KRSlabAllocator<KRDocumentLine>(), totalLength,
+                                                delimiterLength);
+}
 
 uint32_t KRDocumentLine::location() const {
     return deleted ? KRNotFound : KRDocumentLineTree::locationOfDocumentLine(this);

@@ -21,6 +21,9 @@ public:
     explicit KRDocumentLine(uint32_t totalLength, uint8_t delimiterLength = 0)
         : totalLength(totalLength), delimiterLength(delimiterLength), nodeTotalLength(totalLength) {}
 
+    // A new line object; lines made together lie together in memory.
+    static KRDocumentLineRef make(uint32_t totalLength = 0, uint8_t delimiterLength = 0);
+
     bool deleted = false;
     uint32_t totalLength = 0; // including the delimiter
     uint8_t delimiterLength = 0;

@@ -33,7 +33,7 @@ bool KRDocumentLineAugment::consistent(const KRDocumentLine* line) {
 }
 
 KRDocumentLineTree::KRDocumentLineTree(KRTextDocument* textDocument) : textDocument_(textDocument) {
-    tree_.setRoot(std::make_shared<KRDocumentLine>());
+    tree_.setRoot(KRDocumentLine::make());
 }
 
 KRDocumentLineTree::~KRDocumentLineTree() = default;
@@ -52,11 +52,16 @@ KRDocumentLineRef KRDocumentLineTree::build(std::vector<KRDocumentLineRef>& line
     KR_ASSERT(start <= end, "start <= end");
     if (start == end) return nullptr;
     size_t middle = (start + end) / 2;
+    // Children first, so that each line is touched once, right after its neighbours in memory.
+    KRDocumentLineRef left = build(lines, start, middle, height - 1);
+    KRDocumentLineRef right = build(lines, middle + 1, end, height - 1);
     KRDocumentLineRef node = std::move(lines[middle]);
-    node->left = build(lines, start, middle, height - 1);
-    node->right = build(lines, middle + 1, end, height - 1);
-    if (node->left) node->left->parent = node.get();
-    if (node->right) node->right->parent = node.get();
+    node->deleted = false;
+    node->parent = nullptr;
+    if (left) left->parent = node.get();
+    if (right) right->parent = node.get();
+    node->left = std::move(left);
+    node->right = std::move(right);
     // Only the deepest level is red: a valid red-black tree of minimal height.
     node->color = height == 1 ? KRRedBlackRed : KRRedBlackBlack;
     KRDocumentLineAugment::update(node.get());
@@ -64,8 +69,7 @@ KRDocumentLineRef KRDocumentLineTree::build(std::vector<KRDocumentLineRef>& line
 }
 
 void KRDocumentLineTree::rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines) {
-    for (auto& line : lines)
-        line->prepareAsSingleNode();
+    // Every link, colour and subtree value of each line is set by the build itself.
     uint32_t height = getTreeHeightForSize(static_cast<uint32_t>(lines.size()));
     tree_.adoptRoot(build(lines, 0, lines.size(), height));
 }
@@ -140,7 +144,7 @@ void KRDocumentLineTree::removeLine(KRDocumentLine* line) {
 }
 
 KRDocumentLineRef KRDocumentLineTree::lineInsertedAfter(KRDocumentLine* line, uint32_t length) {
-    auto newLine = std::make_shared<KRDocumentLine>(length);
+    auto newLine = KRDocumentLine::make(length);
     insertLine(newLine, line);
     return newLine;
 }

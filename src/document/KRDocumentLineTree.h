@@ -31,6 +31,9 @@ public:
     // without rotations. The old lines are marked deleted.
     void rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines);
 
+    // Empties the tree; every line is marked deleted.
+    void removeAllLines() { tree_.clear(); }
+
     uint32_t lineCount() const;
     KRDocumentLineRef documentLineAtIndex(uint32_t index) const;
     // The line containing the offset; the total length itself gives the last line; none for no lines.

@@ -22,12 +22,15 @@ KRLineManager::KRLineManager(KRTextDocument* document, KRDocumentLineTree* docum
 }
 
 void KRLineManager::rebuild() {
+    // The old lines go first, so that the new ones reuse their memory instead of doubling the peak.
+    documentLineTree_->removeAllLines();
     std::u16string_view text = document_->completeText().contiguous();
-    std::vector<KRDocumentLineRef> lines;
     const uint32_t length = static_cast<uint32_t>(text.size());
+    std::vector<KRDocumentLineRef> lines;
+    lines.reserve(length / 16 + 1); // generous: pages never touched cost nothing
     for (uint32_t start = 0; start < length;) {
         KRLineBreakStep step = KRNextLineBreak(text, start);
-        lines.push_back(std::make_shared<KRDocumentLine>(step.end - start, KRDelimiterLength(text, step)));
+        lines.push_back(KRDocumentLine::make(step.end - start, KRDelimiterLength(text, step)));
         start = step.end;
     }
     documentLineTree_->rebuildTreeWithDocumentLines(std::move(lines));
@@ -112,7 +115,13 @@ void KRLineManager::removeRange(KRRange range) {
         // The range starts between the CR and the LF of this line's delimiter.
         KR_ASSERT(line->delimiterLength == 2, "line.delimiterLength == 2");
         documentLineSetLineLength(line, line->totalLength - 1);
-        removeRange({location, remaining - 1});
+        if (remaining > 1) {
+            removeRange({location, remaining - 1});
+        } else if (location < document_->completeText().length() &&
+                   document_->completeText().at(location) == u'\n') {
+            // Only the LF went, and the next line is a lone LF: it now follows the CR and joins it.
+            documentLineSetLineLength(line->nextLine().get(), 1);
+        }
         return;
     }
 

@@ -130,18 +130,24 @@ public:
         return removeWithAtMostOneChild(node);
     }
 
-    // Detaches every node (children and parent cleared, Augment::detached called) without recursion.
+    // Detaches every node (children and parent cleared, Augment::detached called) without recursion. The
+    // walk is in order, so nodes made in text order are released in the order they lie in memory.
     void clear() {
-        if (!root) return;
-        std::vector<Link> pending;
-        pending.push_back(std::move(root));
+        std::vector<Link> pending; // the path of nodes whose left subtree is still being released
+        auto descend = [&pending](Link node) {
+            while (node) {
+                Link left = std::move(node->left);
+                pending.push_back(std::move(node));
+                node = std::move(left);
+            }
+        };
+        descend(std::move(root));
         while (!pending.empty()) {
             Link node = std::move(pending.back());
             pending.pop_back();
-            if (node->left) pending.push_back(std::move(node->left));
-            if (node->right) pending.push_back(std::move(node->right));
             node->parent = nullptr;
             Augment::detached(node.get());
+            descend(std::move(node->right));
         }
     }
 
