@@ -25,12 +25,12 @@ public:
     KRSlabAllocator(const KRSlabAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+        if (n != 1 || kPlain) return static_cast<T*>(::operator new(n * sizeof(T)));
         return static_cast<T*>(current().take());
     }
 
     void deallocate(T* pointer, std::size_t n) noexcept {
-        if (n != 1) {
+        if (n != 1 || kPlain) {
             ::operator delete(pointer);
             return;
         }
@@ -44,6 +44,12 @@ public:
     }
 
 private:
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer sees each object's own allocation, so a use after free is still caught.
+    static constexpr bool kPlain = true;
+#else
+    static constexpr bool kPlain = false;
+#endif
     static constexpr std::uintptr_t kSlabSize = 64 * 1024;
     static constexpr std::size_t kBlockSize = (sizeof(T) + alignof(T) - 1) / alignof(T) * alignof(T);
 
