@@ -74,6 +74,7 @@ public:
     const Array* asArray() const { return std::get_if<Array>(&storage_); }
     const Data* asData() const { return std::get_if<Data>(&storage_); }
     const Date* asDate() const { return std::get_if<Date>(&storage_); }
+    std::string* asMutableString() { return std::get_if<std::string>(&storage_); }
     Dictionary* asMutableDictionary() { return std::get_if<Dictionary>(&storage_); }
     Array* asMutableArray() { return std::get_if<Array>(&storage_); }
 

@@ -1,0 +1,144 @@
+#include "foundation/KRUTF8.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace kr {
+
+namespace {
+
+// Length of the well-formed sequence at text[i], or 0 when the bytes there are ill-formed.
+size_t sequenceLength(std::string_view text, size_t i) {
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    uint8_t lead = byte(i);
+    if (lead < 0x80) return 1;
+    size_t length;
+    uint8_t low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;  // overlong
+        if (lead == 0xED) high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;  // overlong
+        if (lead == 0xF4) high = 0x8F; // beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+bool KRIsWellFormedUTF8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t length = sequenceLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string KRSanitizedUTF8(std::string_view text) {
+    if (KRIsWellFormedUTF8(text)) return std::string(text);
+    std::string result;
+    result.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        size_t length = sequenceLength(text, i);
+        if (length == 0) {
+            KRAppendUTF8(result, 0xFFFD);
+            ++i;
+        } else {
+            result.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return result;
+}
+
+void KRAppendUTF8(std::string& text, char32_t codePoint) {
+    if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) codePoint = 0xFFFD;
+    if (codePoint < 0x80) {
+        text.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+std::optional<std::string> KRUTF8FromUTF16(std::string_view bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    auto unitAt = [&](size_t index) {
+        auto b0 = static_cast<uint8_t>(bytes[2 * index]);
+        auto b1 = static_cast<uint8_t>(bytes[2 * index + 1]);
+        return static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
+    };
+    size_t count = bytes.size() / 2;
+    std::string result;
+    result.reserve(bytes.size());
+    for (size_t i = 0; i < count; ++i) {
+        char16_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
+            char16_t next = unitAt(i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                KRAppendUTF8(result, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        KRAppendUTF8(result, unit); // a lone surrogate becomes U+FFFD there
+    }
+    return result;
+}
+
+std::string KRUTF8FromLatin1(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes)
+        KRAppendUTF8(result, static_cast<uint8_t>(c));
+    return result;
+}
+
+bool KRDecodeUnicodeBytes(std::string_view& text, std::string& storage) {
+    std::string_view bytes = text;
+    bool bigEndian;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+        return true;
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        bigEndian = true;
+        bytes.remove_prefix(2);
+    } else if (bytes.starts_with("\xFF\xFE")) {
+        bigEndian = false;
+        bytes.remove_prefix(2);
+    } else if (bytes.starts_with(std::string_view("\0<", 2))) {
+        bigEndian = true;
+    } else if (bytes.starts_with(std::string_view("<\0", 2))) {
+        bigEndian = false;
+    } else {
+        return true;
+    }
+    std::optional<std::string> converted = KRUTF8FromUTF16(bytes, bigEndian);
+    if (!converted) return false;
+    storage = std::move(*converted);
+    text = storage;
+    return true;
+}
+
+} // namespace kr

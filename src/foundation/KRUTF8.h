@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// UTF-8 checks and conversions for readers of files whose bytes may be anything.
+
+namespace kr {
+
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF).
+bool KRIsWellFormedUTF8(std::string_view text);
+
+// text with every ill-formed sequence replaced by U+FFFD; text itself when it is already well-formed.
+std::string KRSanitizedUTF8(std::string_view text);
+
+// Appends the UTF-8 form of a code point; surrogates and values beyond U+10FFFF become U+FFFD.
+void KRAppendUTF8(std::string& text, char32_t codePoint);
+
+// UTF-16 bytes (without byte-order mark) as UTF-8; unpaired surrogates become U+FFFD. nullopt when the
+// byte count is odd.
+std::optional<std::string> KRUTF8FromUTF16(std::string_view bytes, bool bigEndian);
+
+// Each byte taken as the code point of the same value.
+std::string KRUTF8FromLatin1(std::string_view bytes);
+
+// Makes text the UTF-8 form of a file's bytes: drops a UTF-8 byte-order mark; converts UTF-16 recognised
+// by its byte-order mark, or by a '<' in its first unit, into storage and points text there. Leaves other
+// bytes as they are, without validating them. False for UTF-16 with an odd byte count.
+bool KRDecodeUnicodeBytes(std::string_view& text, std::string& storage);
+
+} // namespace kr
