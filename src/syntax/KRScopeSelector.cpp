@@ -1,8 +1,8 @@
 #include "syntax/KRScopeSelector.h"
 
 #include "foundation/KRLog.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRScopeSelectorSplitter.h"
-#include "syntax/KRUTF8.h"
 
 #include <mutex>
 
@@ -22,20 +22,28 @@ bool isBlank(char32_t c) {
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// The code point at the start of well-formed UTF-8 text, and its length in bytes.
+char32_t firstCodePoint(std::string_view text, size_t& length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        value = (value << 6) | (byte(i) & 0x3F);
+    return value;
+}
+
 // The text without leading and trailing blanks; the text is well-formed UTF-8.
 std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty()) {
-        const size_t length = KRUTF8SequenceLength(text);
-        if (!isBlank(KRUTF8Decode(text, length))) break;
+    size_t length = 0;
+    while (!text.empty() && isBlank(firstCodePoint(text, length)))
         text.remove_prefix(length);
-    }
     while (!text.empty()) {
         size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
             --start;
-        const std::string_view last = text.substr(start);
-        if (!isBlank(KRUTF8Decode(last, KRUTF8SequenceLength(last)))) break;
-        text.remove_suffix(last.size());
+        if (!isBlank(firstCodePoint(text.substr(start), length))) break;
+        text.remove_suffix(text.size() - start);
     }
     return text;
 }
@@ -105,8 +113,8 @@ void KRScopeSelector::compile() const {
 
 std::vector<std::string> KRScopeSelector::andSplitString(std::string_view string) {
     std::string repaired;
-    if (!KRIsValidUTF8(string)) {
-        repaired = KRValidUTF8(string);
+    if (!KRIsWellFormedUTF8(string)) {
+        repaired = KRSanitizedUTF8(string);
         string = repaired;
     }
     return KRScopeSelectorSplitter::split(trimBlanks(string), KRScopeSelectorSplitter::Separator::descendant);

@@ -2,8 +2,8 @@
 
 #include "foundation/KRAssert.h"
 #include "foundation/KRLog.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KROniguruma.h"
-#include "syntax/KRUTF8.h"
 
 #include <array>
 #include <memory>
@@ -51,8 +51,8 @@ std::vector<std::string> KRScopeSelectorSplitter::split(std::string_view text, S
     std::vector<std::string> pieces;
     if (text.empty()) return pieces;
     std::string repaired;
-    if (!KRIsValidUTF8(text)) {
-        repaired = KRValidUTF8(text);
+    if (!KRIsWellFormedUTF8(text)) {
+        repaired = KRSanitizedUTF8(text);
         text = repaired;
     }
 

@@ -12,7 +12,8 @@ namespace kr {
 //
 // The pieces are the texts between successive separators, in order. Empty pieces at the end are dropped
 // (so a text of separators only gives none), an empty first piece is kept, an empty text gives none and a
-// text without a separator gives itself. Text that is not well-formed UTF-8 is repaired first.
+// text without a separator gives itself. Oniguruma must only see well-formed UTF-8, so each ill-formed byte
+// is first replaced by U+FFFD.
 class KRScopeSelectorSplitter {
 public:
     enum class Separator {

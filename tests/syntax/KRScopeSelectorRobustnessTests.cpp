@@ -4,9 +4,9 @@
 
 #include "KRCapturedLog.h"
 
+#include "foundation/KRUTF8.h"
 #include "syntax/KRScopeSelector.h"
 #include "syntax/KRSyntaxScopeScorer.h"
-#include "syntax/KRUTF8.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ bool hasAsciiWhitespace(const std::string& name) {
 
 void expectWellFormedChain(const std::vector<std::string>& chain, const std::string& selector) {
     for (size_t i = 0; i < chain.size(); ++i) {
-        EXPECT_TRUE(KRIsValidUTF8(chain[i])) << "selector: '" << selector << "'";
+        EXPECT_TRUE(KRIsWellFormedUTF8(chain[i])) << "selector: '" << selector << "'";
         EXPECT_FALSE(hasAsciiWhitespace(chain[i])) << "selector: '" << selector << "'";
         // Only a leading line end can leave an empty first name.
         if (i > 0) {

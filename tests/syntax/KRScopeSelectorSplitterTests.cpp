@@ -41,8 +41,19 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{Separator::alternatives, "a,,b", {"a", "", "b"}},
         // Separators only: every piece is an empty one at the end.
         SplitCase{Separator::alternatives, ",", {}}, SplitCase{Separator::alternatives, ", ,", {}},
-        // Ill-formed UTF-8 is repaired, not searched.
-        SplitCase{Separator::alternatives, "a\xFF, b\xE2", {"a\xEF\xBF\xBD", "b\xEF\xBF\xBD"}}));
+        // Ill-formed UTF-8 is repaired, not searched: stray and cut bytes, overlong forms, surrogates and
+        // values beyond U+10FFFF each become U+FFFD byte by byte.
+        SplitCase{Separator::alternatives, "a\xFF, b\xE2", {"a\xEF\xBF\xBD", "b\xEF\xBF\xBD"}},
+        SplitCase{Separator::alternatives,
+                  "\xC0\xAC,\xE2\x82",
+                  {"\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"}},
+        SplitCase{
+            Separator::alternatives,
+            "\xED\xA0\x80,\xF4\x90\x80\x80",
+            {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
+        SplitCase{Separator::alternatives,
+                  "\xF0\x90\x90\xA8, \xF4\x8F\xBF\xBF",
+                  {"\xF0\x90\x90\xA8", "\xF4\x8F\xBF\xBF"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Exclusions, KRScopeSelectorSplitterTest,

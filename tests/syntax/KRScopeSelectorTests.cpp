@@ -80,6 +80,12 @@ TEST(KRScopeSelectorTest, AndSplitStringTrimsBlanksAndSplitsAtWhitespace) {
                                               "a\xC2\xA0"
                                               "b\xE2\x80\x83"),
               (Names{"a", "b"}));
+    // Characters of every UTF-8 length next to the trimmed ends.
+    EXPECT_EQ(KRScopeSelector::andSplitString("\xE2\x80\x83\xC3\xA9 \xF0\x90\x90\xA8\xE3\x80\x80"),
+              (Names{"\xC3\xA9", "\xF0\x90\x90\xA8"}));
+    EXPECT_EQ(KRScopeSelector::andSplitString("\xE1\x9A\x80\xE2\x80\xAF\xE2\x81\x9F"
+                                              "a\xC2\xA0"),
+              (Names{"a"}));
     EXPECT_EQ(KRScopeSelector::andSplitString(""), Names{});
     EXPECT_EQ(KRScopeSelector::andSplitString(" \t "), Names{});
     EXPECT_EQ(KRScopeSelector::andSplitString("\na"), (Names{"", "a"}));
