@@ -15,4 +15,7 @@ struct KRError {
     bool operator==(const KRError&) const = default;
 };
 
+// The domain of errors that an operating-system call reported; the code is the errno value.
+inline constexpr const char* KRPOSIXErrorDomain = "KRPOSIXErrorDomain";
+
 } // namespace kr

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "foundation/KRError.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace kr {
+
+// Replaces a file's contents all at once: the bytes go to a temporary file in the same folder, which is
+// flushed to the disk and then renamed over the target. Readers, and the file after a crash, see either
+// the old contents or the new, never a mixture. On failure the target is untouched, the temporary file is
+// removed and error names the step that failed. The new file is readable by its owner only.
+bool KRWriteFileAtomically(const std::filesystem::path& file, std::string_view contents, KRError* error);
+
+} // namespace kr
