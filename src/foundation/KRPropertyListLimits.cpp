@@ -115,6 +115,7 @@ bool KRCheckBinaryPropertyListLimits(std::string_view text, int maximumDepth, si
     struct Container {
         size_t start = 0;
         uint64_t count = 0;
+        uint64_t keyCount = 0; // a dictionary's references start with its keys
     };
     enum class Kind { Scalar, Container, Malformed };
     auto inspect = [&](uint64_t index, Container* container) {
@@ -135,13 +136,45 @@ bool KRCheckBinaryPropertyListLimits(std::string_view text, int maximumDepth, si
             count = bigEndian(bytes + position + 1, countSize);
             position += 1 + countSize;
         }
+        uint64_t keyCount = 0;
         if (kind == 0xD) {
             if (count > UINT64_MAX / 2) return Kind::Malformed;
+            keyCount = count;
             count *= 2; // the keys, then the values
         }
         if (count > (tableOffset - position) / referenceSize) return Kind::Malformed;
-        *container = {position, count};
+        *container = {position, count, keyCount};
         return Kind::Container;
+    };
+
+    // A dictionary key must be text without NUL characters: libplist turns whatever a key refers to into
+    // a key and stops the program (an assertion) on one whose length disagrees with its C string.
+    std::vector<uint8_t> keyChecked(objectCount, 0);
+    auto isUsableKey = [&](uint64_t index) {
+        if (keyChecked[index]) return true;
+        uint64_t offset = bigEndian(bytes + tableOffset + index * offsetSize, offsetSize);
+        if (offset < headerSize || offset >= tableOffset) return false;
+        uint8_t kind = bytes[offset] >> 4;
+        if (kind != 0x5 && kind != 0x6) return false; // ASCII or UTF-16 text
+        uint64_t length = bytes[offset] & 0x0F;
+        size_t position = offset + 1;
+        if (length == 0x0F) {
+            if (position >= tableOffset || (bytes[position] >> 4) != 0x1 || (bytes[position] & 0x0F) > 3) {
+                return false;
+            }
+            size_t lengthSize = size_t(1) << (bytes[position] & 0x0F);
+            if (tableOffset - position - 1 < lengthSize) return false;
+            length = bigEndian(bytes + position + 1, lengthSize);
+            position += 1 + lengthSize;
+        }
+        const size_t unit = kind == 0x6 ? 2 : 1;
+        if (length > (tableOffset - position) / unit) return false;
+        for (uint64_t i = 0; i < length; ++i) {
+            const uint8_t* character = bytes + position + i * unit;
+            if (character[0] == 0 && (unit == 1 || character[1] == 0)) return false;
+        }
+        keyChecked[index] = 1;
+        return true;
     };
 
     // Depth-first walk with an explicit stack. For every finished object it keeps the levels of
@@ -194,8 +227,10 @@ bool KRCheckBinaryPropertyListLimits(std::string_view text, int maximumDepth, si
             continue;
         }
         uint64_t child = bigEndian(bytes + frame.container.start + frame.next * referenceSize, referenceSize);
+        bool isKey = frame.next < frame.container.keyCount;
         ++frame.next;
         if (child >= objectCount) return malformed("reference outside the object table");
+        if (isKey && !isUsableKey(child)) return malformed("a dictionary key that is not text");
         if (mark[child] == onPath) return malformed("a container contains itself");
         if (mark[child] == unvisited) {
             if (!enter(child)) return false;

@@ -19,8 +19,8 @@ bool KRCheckXMLPropertyListLimits(std::string_view xml, int maximumDepth, size_t
 
 // Walks the object graph of a binary property list from its top object: false (with an error) when the
 // trailer, offset table or a container's references point outside the file, when a container contains
-// itself, when containers nest deeper than maximumDepth, or when the tree expanded from the graph would
-// hold more than maximumObjects objects.
+// itself, when a dictionary key is not text or holds a NUL character, when containers nest deeper than
+// maximumDepth, or when the tree expanded from the graph would hold more than maximumObjects objects.
 bool KRCheckBinaryPropertyListLimits(std::string_view bytes, int maximumDepth, size_t maximumObjects,
                                      KRError* error);
 

@@ -554,6 +554,60 @@ TEST(KRPropertyListReaderTest, BinaryCyclesAndSharingBombsAreRefused) {
     }
 }
 
+// A binary property list of the given encoded objects, with one-byte offsets and references; the first
+// object is the top.
+std::string binaryPlist(const std::vector<std::string>& objects) {
+    std::string out = "bplist00";
+    std::string table;
+    for (const std::string& object : objects) {
+        table += static_cast<char>(out.size());
+        out += object;
+    }
+    const size_t tableOffset = out.size();
+    out += table;
+    out += std::string(6, '\0');
+    out += '\x01'; // offset size
+    out += '\x01'; // reference size
+    out += std::string(7, '\0') + static_cast<char>(objects.size());
+    out += std::string(8, '\0'); // top object
+    out += std::string(7, '\0') + static_cast<char>(tableOffset);
+    return out;
+}
+
+TEST(KRPropertyListReaderTest, BinaryDictionaryKeysMustBeText) {
+    // Object 0 is { object 1 : object 2 }, object 2 the text "x".
+    const std::string dictionary("\xD1\x01\x02", 3);
+    const std::string value = "\x51x";
+    KRError error;
+    std::optional<KRValue> valid =
+        KRPropertyListReader::readBinary(binaryPlist({dictionary, "\x51k", value}), &error);
+    ASSERT_TRUE(valid) << error.description;
+    EXPECT_EQ(*valid, KRValue(KRValue::Dictionary{{"k", KRValue("x")}}));
+    valid = KRPropertyListReader::readBinary(binaryPlist({dictionary, std::string("\x61\x00k", 3), value}),
+                                             &error);
+    ASSERT_TRUE(valid) << error.description << " (UTF-16 key)";
+    EXPECT_EQ(*valid, KRValue(KRValue::Dictionary{{"k", KRValue("x")}}));
+
+    // libplist would stop the program on a key whose bytes hold a NUL.
+    const std::string badKeys[] = {
+        std::string("\x44\x00\x01\x02\xFF", 5), // data
+        std::string("\x53"
+                    "a\x00"
+                    "b",
+                    4), // ASCII text with a NUL
+        std::string("\x62\x00"
+                    "a\x00\x00",
+                    5),             // UTF-16 text with a NUL
+        std::string("\x10\x05", 2), // an integer
+        std::string("\xA0", 1),     // an array
+    };
+    for (const std::string& key : badKeys) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        EXPECT_FALSE(KRPropertyListReader::readBinary(binaryPlist({dictionary, key, value}), &error));
+        EXPECT_EQ(error.code, KRPropertyListSyntaxError) << error.description;
+    }
+}
+
 TEST(KRPropertyListReaderTest, TooManyValuesAreRefused) {
     const size_t count = KRPropertyListReader::maximumObjects + 1;
     std::string json = "[";
