@@ -1,0 +1,249 @@
+#include "syntax/KRSyntaxDefinitionCollection.h"
+
+#include "foundation/KRLog.h"
+#include "foundation/KRPaths.h"
+#include "foundation/KRPropertyListReader.h"
+#include "foundation/KRSettingsStore.h"
+#include "syntax/KRSyntaxPreferences.h"
+#include "syntax/KRSyntaxTheme.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace kr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kOverridesKey = "SyntaxNodeFileExtensionOverrides";
+
+std::string lowercased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return lowercased(a) == lowercased(b);
+}
+
+// The entries of a folder sorted by name, so that loading does not depend on the file system's order.
+std::vector<fs::directory_entry> sortedEntries(const fs::path& folder) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+// A folder on the same device, not reached through a link.
+bool isFolderOnDevice(const fs::path& path, dev_t device) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == device;
+}
+
+// A regular file, following links.
+bool isRegularFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(fs::status(path, error));
+}
+
+// The extension of a path as file names show it: "php" for a.PHP (case kept), "" for Makefile and
+// for .bashrc.
+std::string extensionOf(const fs::path& path) {
+    std::string extension = path.filename().extension().string();
+    return extension.empty() ? extension : extension.substr(1);
+}
+
+} // namespace
+
+KRSyntaxDefinitionCollection::KRSyntaxDefinitionCollection(KRSettingsStore* settings)
+    : preferences_(std::make_unique<KRSyntaxPreferences>()), settings_(settings) {}
+
+KRSyntaxDefinitionCollection::~KRSyntaxDefinitionCollection() = default;
+
+KRSyntaxDefinitionCollection& KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection() {
+    static KRSyntaxDefinitionCollection* shared = [] {
+        auto* collection = new KRSyntaxDefinitionCollection;
+        collection->loadSyntaxDefinitions();
+        return collection;
+    }();
+    return *shared;
+}
+
+fs::path KRSyntaxDefinitionCollection::documentsDirectory() {
+    return KRPaths::documentsFolder();
+}
+
+KRSettingsStore& KRSyntaxDefinitionCollection::settings() const {
+    return settings_ ? *settings_ : KRSettingsStore::standard();
+}
+
+void KRSyntaxDefinitionCollection::loadSyntaxDefinitions() {
+    KRLog("loadSyntaxDefinitions: start");
+    syntaxDefinitions_.clear();
+    KRLog("loading user-defined bundles");
+    loadBundlesFromBasePath(KRPaths::userDefinitionsFolder());
+    KRLog("loading user-defined themes");
+    loadThemesFromBasePath(KRPaths::userDefinitionsFolder());
+    // Without a resource folder there is nothing of the application's to load (and a relative
+    // "Bundles" would be looked for in the current folder).
+    const fs::path resources = KRPaths::resourceFolder();
+    KRLog("loading app bundles");
+    if (!resources.empty()) loadBundlesFromBasePath(resources / "Bundles");
+    KRLog("loading app themes");
+    if (!resources.empty()) loadThemesFromBasePath(resources / "Themes");
+    KRLog("loadSyntaxDefinitions: finished");
+}
+
+void KRSyntaxDefinitionCollection::loadBundlesFromBasePath(const fs::path& basePath) {
+    const auto started = std::chrono::steady_clock::now();
+    struct stat baseInfo;
+    if (stat(basePath.c_str(), &baseInfo) != 0 || !S_ISDIR(baseInfo.st_mode)) return;
+    const dev_t device = baseInfo.st_dev;
+
+    for (const auto& bundle : sortedEntries(basePath)) {
+        if (!isFolderOnDevice(bundle.path(), device)) continue;
+        const std::string bundleName = bundle.path().filename().string();
+        KRError error;
+        std::optional<KRValue> info = KRPropertyListReader::readFile(bundle.path() / "info.plist", &error);
+        if (!info) info = KRPropertyListReader::readFile(bundle.path() / "Info.plist", &error);
+        if (!info || !info->isDictionary()) {
+            KRLog("skipping bundle %s - could not load info.plist", bundleName.c_str());
+            continue;
+        }
+        const std::string* uuid = info->stringForKey("uuid");
+        if (!uuid || uuid->empty()) {
+            KRLog("skipping bundle %s - no uuid found in info.plist", bundleName.c_str());
+            continue;
+        }
+        if (loadedBundleUUIDs_.contains(*uuid)) {
+            KRLog("skipping bundle %s - bundle with same uuid already loaded", bundleName.c_str());
+            continue;
+        }
+        loadedBundleUUIDs_.insert(*uuid);
+
+        for (const auto& folder : sortedEntries(bundle.path())) {
+            if (!isFolderOnDevice(folder.path(), device)) continue;
+            const std::string folderName = folder.path().filename().string();
+            const bool grammars = equalIgnoringCase(folderName, "syntaxes");
+            const bool preferences = equalIgnoringCase(folderName, "preferences");
+            if (!grammars && !preferences) continue;
+            for (const auto& file : sortedEntries(folder.path())) {
+                if (!isRegularFile(file.path())) continue;
+                if (grammars) {
+                    loadSyntaxDefinitionFile(file.path());
+                } else {
+                    preferences_->loadSyntaxPreference(file.path());
+                }
+            }
+        }
+    }
+    const std::chrono::duration<double> duration = std::chrono::steady_clock::now() - started;
+    KRLog("duration: %f", duration.count());
+}
+
+void KRSyntaxDefinitionCollection::loadSyntaxDefinitionFile(const fs::path& path) {
+    KRError error;
+    std::optional<KRValue> value = KRPropertyListReader::readFile(path, &error);
+    if (!value) {
+        const bool unreadable =
+            error.domain == KRPropertyListErrorDomain &&
+            (error.code == KRPropertyListFileError || error.code == KRPropertyListTooLargeError);
+        KRLog(unreadable ? "error reading %s: %s" : "error parsing %s: %s", path.c_str(),
+              error.description.c_str());
+        return;
+    }
+    KRValue::Dictionary* dictionary = value->asMutableDictionary();
+    if (!dictionary) {
+        KRLog("error parsing %s: %s", path.c_str(), "the file does not hold a dictionary");
+        return;
+    }
+    addSyntaxDefinition(std::move(*dictionary));
+}
+
+KRSyntaxNode* KRSyntaxDefinitionCollection::addSyntaxDefinition(KRValue::Dictionary dictionary) {
+    auto scope = dictionary.find("scopeName");
+    if (scope == dictionary.end() || !scope->second.isString()) return nullptr;
+    std::string key = *scope->second.asString();
+    if (key.empty()) {
+        auto uuid = dictionary.find("uuid");
+        if (uuid == dictionary.end() || !uuid->second.isString()) return nullptr;
+        key = *uuid->second.asString();
+    }
+    auto root = std::make_shared<KRSyntaxNode>(std::move(dictionary), nullptr, this);
+    KRSyntaxNode* result = root.get();
+    auto [it, inserted] = syntaxDefinitions_.try_emplace(std::move(key), root);
+    if (!inserted) {
+        // Includes elsewhere may already point at the grammar being replaced; keep it alive.
+        replacedSyntaxDefinitions_.push_back(std::move(it->second));
+        it->second = std::move(root);
+    }
+    return result;
+}
+
+void KRSyntaxDefinitionCollection::loadThemesFromBasePath(const fs::path& basePath) {
+    for (const auto& entry : sortedEntries(basePath)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= 8 && name.ends_with(".tmTheme")) loadTheme(entry.path());
+    }
+}
+
+void KRSyntaxDefinitionCollection::loadTheme(const fs::path& path) {
+    KRError error;
+    std::optional<KRValue> value = KRPropertyListReader::readFile(path, &error);
+    if (!value || !value->isDictionary()) return;
+    const std::string* name = value->stringForKey("name");
+    if (!name || name->empty()) return;
+    if (themes_.contains(*name)) {
+        KRLog("Theme with name \"%s\" is already loaded -> skipping", name->c_str());
+        return;
+    }
+    themes_.emplace(*name, std::make_shared<KRSyntaxTheme>(*value->asDictionary()));
+}
+
+KRSyntaxNode* KRSyntaxDefinitionCollection::rootSyntaxNodeForScopeName(std::string_view scopeName) const {
+    auto it = syntaxDefinitions_.find(scopeName);
+    return it == syntaxDefinitions_.end() ? nullptr : it->second.get();
+}
+
+KRSyntaxNode* KRSyntaxDefinitionCollection::guessSyntaxNodeForFile(const fs::path& path) const {
+    return guessSyntaxNodeForPathExtension(extensionOf(path));
+}
+
+KRSyntaxNode* KRSyntaxDefinitionCollection::guessSyntaxNodeForPathExtension(
+    const std::optional<std::string>& extension) const {
+    const std::string key = extension ? lowercased(*extension) : std::string("txt");
+    if (auto overrides = settings().dictionaryForKey(kOverridesKey)) {
+        auto it = overrides->find(key);
+        if (it != overrides->end() && it->second.isString()) {
+            if (KRSyntaxNode* chosen = rootSyntaxNodeForScopeName(*it->second.asString())) return chosen;
+        }
+    }
+    // Several grammars may claim one extension: the first in scope-name order wins.
+    for (const auto& [scope, root] : syntaxDefinitions_) {
+        for (const auto& type : root->fileTypes()) {
+            if (equalIgnoringCase(type, key)) return root.get();
+        }
+    }
+    return nullptr;
+}
+
+void KRSyntaxDefinitionCollection::userDidSelectSyntaxNode(const KRSyntaxNode* syntaxNode,
+                                                           const fs::path& file) {
+    if (!syntaxNode) return;
+    KRValue::Dictionary overrides =
+        settings().dictionaryForKey(kOverridesKey).value_or(KRValue::Dictionary{});
+    overrides[lowercased(extensionOf(file))] = syntaxNode->scopeName().value_or("");
+    settings().setObject(std::move(overrides), kOverridesKey);
+}
+
+} // namespace kr

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "foundation/KRValue.h"
+#include "syntax/KRSyntaxNode.h"
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kr {
+
+class KRSyntaxTheme;
+class KRSyntaxPreferences;
+class KRSettingsStore;
+
+// The registry of what the syntax engine loads from disk: grammars by scope name, colour themes by name
+// and the bundles' preference items. Bundles come from the user's "#Quillomat" folder, then from the
+// resource folder; a bundle whose uuid is already loaded is skipped whole. Loaded once on the main thread,
+// then only read, except for the current base grammar that "$base" includes resolve to.
+class KRSyntaxDefinitionCollection {
+public:
+    using SyntaxDefinitions = std::map<std::string, std::shared_ptr<KRSyntaxNode>, std::less<>>;
+    using Themes = std::map<std::string, std::shared_ptr<KRSyntaxTheme>, std::less<>>;
+
+    // An empty collection reading extension overrides from settings (none: the standard store).
+    explicit KRSyntaxDefinitionCollection(KRSettingsStore* settings = nullptr);
+    ~KRSyntaxDefinitionCollection();
+    KRSyntaxDefinitionCollection(const KRSyntaxDefinitionCollection&) = delete;
+    KRSyntaxDefinitionCollection& operator=(const KRSyntaxDefinitionCollection&) = delete;
+
+    // The one collection of the process, created and fully loaded on first use.
+    static KRSyntaxDefinitionCollection& sharedSyntaxDefinitionCollection();
+    static std::filesystem::path documentsDirectory();
+
+    // Loads the user's bundles and themes, then the resource folder's.
+    void loadSyntaxDefinitions();
+    void loadBundlesFromBasePath(const std::filesystem::path& basePath);
+    void loadThemesFromBasePath(const std::filesystem::path& basePath);
+    void loadSyntaxDefinitionFile(const std::filesystem::path& path);
+    void loadTheme(const std::filesystem::path& path);
+    // Registers one grammar from its dictionary under its "scopeName" (its "uuid" when that is empty);
+    // answers the root rule, or none when the grammar has neither.
+    KRSyntaxNode* addSyntaxDefinition(KRValue::Dictionary dictionary);
+
+    KRSyntaxNode* rootSyntaxNodeForScopeName(std::string_view scopeName) const;
+    KRSyntaxNode* guessSyntaxNodeForFile(const std::filesystem::path& path) const;
+    // The grammar for a file-name extension: the user's choice for it, else the first grammar in scope
+    // name order listing it; "txt" stands for a path without any extension.
+    KRSyntaxNode* guessSyntaxNodeForPathExtension(const std::optional<std::string>& extension) const;
+    // Remembers the grammar for every file with this file's extension (lower case; empty for none).
+    void userDidSelectSyntaxNode(const KRSyntaxNode* syntaxNode, const std::filesystem::path& file);
+
+    const SyntaxDefinitions& syntaxDefinitions() const { return syntaxDefinitions_; }
+    const Themes& themes() const { return themes_; }
+    KRSyntaxPreferences& preferences() { return *preferences_; }
+    const std::set<std::string, std::less<>>& loadedBundleUUIDs() const { return loadedBundleUUIDs_; }
+    KRSyntaxNode* currentBaseNode() const { return currentBaseNode_.load(std::memory_order_acquire); }
+    void setCurrentBaseNode(KRSyntaxNode* node) { currentBaseNode_.store(node, std::memory_order_release); }
+
+private:
+    KRSettingsStore& settings() const;
+
+    SyntaxDefinitions syntaxDefinitions_;
+    std::vector<std::shared_ptr<KRSyntaxNode>> replacedSyntaxDefinitions_;
+    std::atomic<KRSyntaxNode*> currentBaseNode_{nullptr};
+    Themes themes_;
+    std::unique_ptr<KRSyntaxPreferences> preferences_;
+    std::set<std::string, std::less<>> loadedBundleUUIDs_;
+    KRSettingsStore* settings_;
+};
+
+} // namespace kr

@@ -1,0 +1,298 @@
+#include "syntax/KRSyntaxNode.h"
+
+#include "foundation/KRLog.h"
+#include "foundation/KRUnicode.h"
+#include "syntax/KRSyntaxProxy.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstring>
+
+namespace kr {
+
+namespace {
+
+const KRValue* lookup(const KRValue::Dictionary& dictionary, std::string_view key) {
+    auto it = dictionary.find(key);
+    return it == dictionary.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> textFor(const KRValue::Dictionary& dictionary, std::string_view key) {
+    const KRValue* value = lookup(dictionary, key);
+    if (!value || !value->isString()) return std::nullopt;
+    return *value->asString();
+}
+
+bool isDisabled(const KRValue::Dictionary& dictionary) {
+    const KRValue* value = lookup(dictionary, "disabled");
+    return value && value->asInteger() == 1;
+}
+
+// The leading integer of a capture key, read as a scanner reads one: white space, sign, digits.
+std::optional<int64_t> leadingInteger(std::string_view key) {
+    size_t i = 0;
+    while (i < key.size() && std::isspace(static_cast<unsigned char>(key[i])))
+        ++i;
+    bool negative = false;
+    if (i < key.size() && (key[i] == '+' || key[i] == '-')) negative = key[i++] == '-';
+    if (i >= key.size() || !std::isdigit(static_cast<unsigned char>(key[i]))) return std::nullopt;
+    int64_t value = 0;
+    for (; i < key.size() && std::isdigit(static_cast<unsigned char>(key[i])); ++i) {
+        value = std::min<int64_t>(value * 10 + (key[i] - '0'), INT32_MAX); // clamped; no group is that high
+    }
+    return negative ? -value : value;
+}
+
+// Prefix tree of the words of an alternation. Keys are code points ordered as their UTF-16 code units
+// would be, so the written alternatives come in the order of the words sorted by UTF-16 code units; a
+// character outside the Basic Multilingual Plane is never split into its surrogate halves.
+constexpr char32_t kEndMark = U'|';
+
+struct Utf16Order {
+    static uint64_t key(char32_t c) {
+        if (c < 0x10000) return uint64_t(c) << 16;
+        c -= 0x10000;
+        return (uint64_t(0xD800 + (c >> 10)) << 16) | (0xDC00 + (c & 0x3FF));
+    }
+    bool operator()(char32_t a, char32_t b) const { return key(a) < key(b); }
+};
+
+struct PrefixTree {
+    std::map<char32_t, PrefixTree, Utf16Order> children;
+};
+
+void rebuildPattern(std::string& out, const PrefixTree& tree) {
+    const auto& children = tree.children;
+    if (children.empty()) return;
+    if (children.size() == 1) {
+        const auto& [key, subtree] = *children.begin();
+        if (key == kEndMark) return;
+        KRAppendUTF8(out, key);
+        rebuildPattern(out, subtree);
+        return;
+    }
+    const bool grouped = !out.empty();
+    if (grouped) out += "(?:";
+    bool optional = false;
+    bool first = true;
+    for (const auto& [key, subtree] : children) {
+        if (key == kEndMark) {
+            optional = true;
+            continue;
+        }
+        if (!first) out += '|';
+        first = false;
+        KRAppendUTF8(out, key);
+        rebuildPattern(out, subtree);
+    }
+    if (grouped) {
+        out += ')';
+        if (optional) out += '?';
+    }
+}
+
+const KRRegularExpression* alternationFinder() {
+    static const std::unique_ptr<KRRegularExpression> finder = KRRegularExpression::compile(
+        R"((^|\(|\(\?:)([[:alnum:]_\-]+(\|[[:alnum:]_\-]+)+)($|\)))", KRRegexOptionSingleLine);
+    return finder.get();
+}
+
+} // namespace
+
+KRSyntaxNode::KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
+                           KRSyntaxDefinitionCollection* syntaxDefinitionCollection)
+    : rootSyntaxNode_(rootSyntaxNode ? rootSyntaxNode : this),
+      syntaxDefinitionCollection_(syntaxDefinitionCollection) {
+    matchString_ = textFor(dictionary, "match");
+    beginString_ = textFor(dictionary, "begin");
+    name_ = textFor(dictionary, "name");
+    contentName_ = textFor(dictionary, "contentName");
+    end_ = textFor(dictionary, "end");
+    scopeName_ = textFor(dictionary, "scopeName");
+    uuid_ = textFor(dictionary, "uuid");
+    if (const KRValue* types = lookup(dictionary, "fileTypes"); types && types->isArray()) {
+        for (const auto& type : *types->asArray()) {
+            if (const auto* text = type.asString()) fileTypes_.push_back(*text);
+        }
+    }
+    if (auto it = dictionary.find("patterns"); it != dictionary.end() && it->second.isArray()) {
+        rawPatternsArray_ = std::move(*it->second.asMutableArray());
+    }
+    const auto capturesFor = [&dictionary](std::string_view key) {
+        const KRValue* value = lookup(dictionary, key);
+        return parseCaptures(value ? value->asDictionary() : nullptr);
+    };
+    captures_ = capturesFor("captures");
+    beginCaptures_ = capturesFor("beginCaptures");
+    endCaptures_ = capturesFor("endCaptures");
+    if (auto it = dictionary.find("repository"); it != dictionary.end() && it->second.isDictionary()) {
+        rawRepositoryDictionary_ = std::move(*it->second.asMutableDictionary());
+    }
+    if (auto it = dictionary.find("applyEndPatternLast"); it != dictionary.end()) {
+        applyEndPatternLast_ = it->second.asBool().value_or(false);
+    }
+}
+
+KRSyntaxNode::~KRSyntaxNode() = default;
+
+std::string KRSyntaxNode::description() {
+    std::string text = "<KRSyntaxNode";
+    for (const auto* field : {&scopeName_, &name_, &matchString_, &beginString_}) {
+        if (*field) text += " " + **field;
+    }
+    return text + ">";
+}
+
+std::optional<KRSyntaxNode::Captures> KRSyntaxNode::parseCaptures(const KRValue::Dictionary* dictionary) {
+    if (!dictionary) return std::nullopt;
+    Captures captures;
+    for (const auto& [key, value] : *dictionary) {
+        if (!value.isDictionary()) continue;
+        KRSyntaxNodeCapture capture;
+        std::optional<int64_t> index = leadingInteger(key);
+        if (index && *index >= 1) {
+            capture.captureIndex = static_cast<uint32_t>(*index);
+        } else {
+            capture.captureName = key;
+        }
+        if (const auto* scope = value.stringForKey("name")) capture.scopeName = *scope;
+        captures.push_back(std::move(capture));
+    }
+    if (captures.empty()) return std::nullopt;
+    return captures;
+}
+
+KRSyntaxRuleRef KRSyntaxNode::makeRule(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
+                                       KRSyntaxDefinitionCollection* syntaxDefinitionCollection) {
+    // An include ignores every other key of its entry.
+    if (const KRValue* include = lookup(dictionary, "include"); include && include->isString()) {
+        return std::make_shared<KRSyntaxProxy>(*include->asString(), rootSyntaxNode,
+                                               syntaxDefinitionCollection);
+    }
+    return std::make_shared<KRSyntaxNode>(std::move(dictionary), rootSyntaxNode, syntaxDefinitionCollection);
+}
+
+void KRSyntaxNode::parsePatterns() {
+    std::lock_guard lock(mutex_);
+    if (didParsePatterns_.load(std::memory_order_relaxed)) return;
+    if (rawPatternsArray_) {
+        Patterns patterns;
+        for (KRValue& entry : *rawPatternsArray_) {
+            // Entries that are not dictionaries carry no rule.
+            KRValue::Dictionary* dictionary = entry.asMutableDictionary();
+            if (!dictionary) continue;
+            if (isDisabled(*dictionary)) continue;
+            patterns.push_back(
+                makeRule(std::move(*dictionary), rootSyntaxNode_, syntaxDefinitionCollection_));
+        }
+        patterns_ = std::move(patterns);
+        rawPatternsArray_.reset();
+    }
+    didParsePatterns_.store(true, std::memory_order_release);
+}
+
+void KRSyntaxNode::parseRepository() {
+    std::lock_guard lock(mutex_);
+    if (didParseRepository_.load(std::memory_order_relaxed)) return;
+    if (rawRepositoryDictionary_) {
+        Repository repository;
+        for (auto& [key, value] : *rawRepositoryDictionary_) {
+            KRValue::Dictionary* dictionary = value.asMutableDictionary();
+            KRValue::Dictionary entry = dictionary ? std::move(*dictionary) : KRValue::Dictionary{};
+            if (isDisabled(entry)) continue;
+            repository.emplace(key, makeRule(std::move(entry), rootSyntaxNode_, syntaxDefinitionCollection_));
+        }
+        repository_ = std::move(repository);
+        rawRepositoryDictionary_.reset();
+    }
+    didParseRepository_.store(true, std::memory_order_release);
+}
+
+const KRSyntaxNode::Patterns* KRSyntaxNode::patterns() {
+    if (!didParsePatterns_.load(std::memory_order_acquire)) parsePatterns();
+    return patterns_ ? &*patterns_ : nullptr;
+}
+
+const KRSyntaxNode::Repository* KRSyntaxNode::repository() {
+    if (!didParseRepository_.load(std::memory_order_acquire)) parseRepository();
+    return repository_ ? &*repository_ : nullptr;
+}
+
+void KRSyntaxNode::compileExpressions() {
+    std::lock_guard lock(mutex_);
+    if (didCompileExpressions_.load(std::memory_order_relaxed)) return;
+    for (auto [source, target] : {std::pair{&matchString_, &match_}, std::pair{&beginString_, &begin_}}) {
+        if (!*source) continue;
+        std::string error;
+        *target = KRRegularExpression::compile(optimizePattern(**source), KRRegexOptionCaptureGroup, &error);
+        if (!*target) KRLog("error '%s' compiling expression %s", error.c_str(), (*source)->c_str());
+    }
+    didCompileExpressions_.store(true, std::memory_order_release);
+}
+
+const KRRegularExpression* KRSyntaxNode::match() {
+    if (!didCompileExpressions_.load(std::memory_order_acquire)) compileExpressions();
+    return match_.get();
+}
+
+const KRRegularExpression* KRSyntaxNode::begin() {
+    if (!didCompileExpressions_.load(std::memory_order_acquire)) compileExpressions();
+    return begin_.get();
+}
+
+std::shared_ptr<const KRRegularExpression> KRSyntaxNode::endRegEx() const {
+    std::lock_guard lock(endRegExMutex_);
+    return endRegEx_;
+}
+
+void KRSyntaxNode::setEndRegEx(std::shared_ptr<const KRRegularExpression> expression) {
+    std::lock_guard lock(endRegExMutex_);
+    endRegEx_ = std::move(expression);
+}
+
+KRAverageMatchDistance KRSyntaxNode::averageMatchDistance() const {
+    uint64_t packed = averageMatchDistance_.load(std::memory_order_relaxed);
+    return {std::bit_cast<float>(static_cast<uint32_t>(packed >> 32)), static_cast<uint32_t>(packed)};
+}
+
+void KRSyntaxNode::setAverageMatchDistance(KRAverageMatchDistance distance) {
+    uint64_t packed =
+        (uint64_t(std::bit_cast<uint32_t>(distance.cumulativeAverage)) << 32) | distance.valueCount;
+    averageMatchDistance_.store(packed, std::memory_order_relaxed);
+}
+
+std::string KRSyntaxNode::optimizePattern(std::string_view pattern) {
+    const KRRegularExpression* finder = alternationFinder();
+    if (!finder) return std::string(pattern);
+    KRRegexRegion region;
+    std::string result(pattern);
+    if (finder->search(pattern, 0, pattern.size(), region)) {
+        const size_t groupStart = static_cast<size_t>(region.begin(2));
+        const size_t groupEnd = static_cast<size_t>(region.end(2));
+        std::string_view group = pattern.substr(groupStart, groupEnd - groupStart);
+        std::vector<std::u32string> words;
+        for (size_t from = 0;;) {
+            size_t bar = group.find('|', from);
+            words.push_back(KRUTF8ToCodePoints(group.substr(from, bar - from)));
+            if (bar == std::string_view::npos) break;
+            from = bar + 1;
+        }
+        std::sort(words.begin(), words.end(), [](const std::u32string& a, const std::u32string& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), Utf16Order());
+        });
+        PrefixTree tree;
+        for (const auto& word : words) {
+            PrefixTree* node = &tree;
+            for (char32_t c : word)
+                node = &node->children[c];
+            node->children[kEndMark];
+        }
+        std::string rewritten;
+        rebuildPattern(rewritten, tree);
+        result.replace(groupStart, groupEnd - groupStart, rewritten);
+    }
+    return result;
+}
+
+} // namespace kr

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "foundation/KRValue.h"
+#include "syntax/KRRegularExpression.h"
+#include "syntax/KRSyntaxNodeCapture.h"
+#include "syntax/KRSyntaxRule.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kr {
+
+class KRSyntaxDefinitionCollection;
+
+// Where a rule's nested rules matched on average, kept by the parser to guess where to look first.
+struct KRAverageMatchDistance {
+    float cumulativeAverage = 0;
+    uint32_t valueCount = 0;
+    bool operator==(const KRAverageMatchDistance&) const = default;
+};
+
+// One rule of a grammar built from its dictionary: a match rule, a region rule (begin/end) or a container
+// of nested rules. Nested rules and the repository are built, and expressions compiled, the first time
+// they are asked for, each once under the rule's own lock; the rule tree is then shared by every thread.
+class KRSyntaxNode : public KRSyntaxRule {
+public:
+    using Patterns = std::vector<KRSyntaxRuleRef>;
+    using Repository = std::map<std::string, KRSyntaxRuleRef, std::less<>>;
+    using Captures = std::vector<KRSyntaxNodeCapture>;
+
+    // Takes the dictionary over; a none root makes this rule its own root (a grammar's root rule).
+    KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
+                 KRSyntaxDefinitionCollection* syntaxDefinitionCollection);
+    ~KRSyntaxNode() override;
+
+    KRSyntaxNode* node() override { return this; }
+    std::string description() override;
+
+    // Nested rules in priority order; none when the dictionary had no "patterns".
+    const Patterns* patterns();
+    // Named rules; none when the dictionary had no "repository".
+    const Repository* repository();
+    // The compiled expressions; none when absent or when they do not compile.
+    const KRRegularExpression* match();
+    const KRRegularExpression* begin();
+
+    const std::optional<std::string>& matchString() const { return matchString_; }
+    const std::optional<std::string>& beginString() const { return beginString_; }
+    const std::optional<std::string>& uuid() const { return uuid_; }
+    const std::optional<std::string>& name() const { return name_; }
+    const std::optional<std::string>& contentName() const { return contentName_; }
+    // The end expression's source; it may refer back to groups of the begin match.
+    const std::optional<std::string>& end() const { return end_; }
+    const std::optional<std::string>& scopeName() const { return scopeName_; }
+    const std::vector<std::string>& fileTypes() const { return fileTypes_; }
+    const Captures* captures() const { return captures_ ? &*captures_ : nullptr; }
+    const Captures* beginCaptures() const { return beginCaptures_ ? &*beginCaptures_ : nullptr; }
+    const Captures* endCaptures() const { return endCaptures_ ? &*endCaptures_ : nullptr; }
+    bool applyEndPatternLast() const { return applyEndPatternLast_; }
+
+    // The compiled end expression, kept by the parser when it does not depend on the begin match.
+    std::shared_ptr<const KRRegularExpression> endRegEx() const;
+    void setEndRegEx(std::shared_ptr<const KRRegularExpression> expression);
+    KRAverageMatchDistance averageMatchDistance() const;
+    void setAverageMatchDistance(KRAverageMatchDistance distance);
+
+    KRSyntaxNode* rootSyntaxNode() const { return rootSyntaxNode_; }
+    KRSyntaxDefinitionCollection* syntaxDefinitionCollection() const { return syntaxDefinitionCollection_; }
+    bool didParsePatterns() const { return didParsePatterns_.load(std::memory_order_acquire); }
+    bool didParseRepository() const { return didParseRepository_.load(std::memory_order_acquire); }
+    bool didCompileExpressions() const { return didCompileExpressions_.load(std::memory_order_acquire); }
+
+    // Rewrites the first alternation of plain words that stands alone (at the start or after "(" or "(?:",
+    // up to the end or ")") into a prefix tree: if|in|int becomes i(?:f|n(?:t)?). The rewritten
+    // expression accepts exactly the same words with fewer alternatives to backtrack through.
+    static std::string optimizePattern(std::string_view pattern);
+
+    // Builds one rule from a pattern or repository entry: an include or a rule node.
+    static KRSyntaxRuleRef makeRule(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
+                                    KRSyntaxDefinitionCollection* syntaxDefinitionCollection);
+    static std::optional<Captures> parseCaptures(const KRValue::Dictionary* dictionary);
+
+private:
+    void parsePatterns();
+    void parseRepository();
+    void compileExpressions();
+
+    std::atomic<bool> didParsePatterns_{false};
+    std::atomic<bool> didParseRepository_{false};
+    std::atomic<bool> didCompileExpressions_{false};
+    KRSyntaxNode* rootSyntaxNode_;
+    KRSyntaxDefinitionCollection* syntaxDefinitionCollection_;
+    std::unique_ptr<KRRegularExpression> match_;
+    std::unique_ptr<KRRegularExpression> begin_;
+    std::optional<std::string> matchString_;
+    std::optional<std::string> beginString_;
+    std::optional<KRValue::Array> rawPatternsArray_;
+    std::optional<KRValue::Dictionary> rawRepositoryDictionary_;
+    std::optional<std::string> uuid_, name_, contentName_, end_, scopeName_;
+    std::optional<Captures> captures_, beginCaptures_, endCaptures_;
+    std::optional<Repository> repository_;
+    std::optional<Patterns> patterns_;
+    std::vector<std::string> fileTypes_;
+    mutable std::mutex endRegExMutex_;
+    std::shared_ptr<const KRRegularExpression> endRegEx_;
+    bool applyEndPatternLast_ = false;
+    // The float's bits and the count in one word, so that parsers on several threads never tear it.
+    std::atomic<uint64_t> averageMatchDistance_{0};
+    std::recursive_mutex mutex_;
+};
+
+} // namespace kr

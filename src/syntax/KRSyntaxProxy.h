@@ -1,0 +1,40 @@
+#pragma once
+
+#include "syntax/KRSyntaxRule.h"
+
+#include <atomic>
+#include <string>
+
+namespace kr {
+
+class KRSyntaxDefinitionCollection;
+
+// An include in a grammar: "#name" (a rule of the containing grammar's repository), "$self" (that
+// grammar), "$base" (the grammar of the document being parsed, asked afresh every time) or another
+// grammar's scope name. It resolves on first use and keeps what it found; until then, and while it cannot
+// be resolved, it answers none.
+class KRSyntaxProxy : public KRSyntaxRule {
+public:
+    KRSyntaxProxy(std::string includeString, KRSyntaxNode* rootSyntaxNode,
+                  KRSyntaxDefinitionCollection* syntaxDefinitionCollection);
+
+    KRSyntaxNode* node() override;
+    std::string description() override;
+
+    // The rule the include stands for (itself possibly an include), or none.
+    KRSyntaxRule* proxiedObject();
+    bool includeBase() const { return includeBase_.load(std::memory_order_relaxed); }
+    const std::string& includeString() const { return includeString_; }
+    KRSyntaxNode* rootSyntaxNode() const { return rootSyntaxNode_; }
+    KRSyntaxDefinitionCollection* syntaxDefinitionCollection() const { return syntaxDefinitionCollection_; }
+
+private:
+    // Not owned: the target lives in the same collection as this include.
+    std::atomic<KRSyntaxRule*> proxiedObject_{nullptr};
+    std::atomic<bool> includeBase_{false};
+    KRSyntaxNode* rootSyntaxNode_;
+    KRSyntaxDefinitionCollection* syntaxDefinitionCollection_;
+    std::string includeString_;
+};
+
+} // namespace kr
