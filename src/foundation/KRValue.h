@@ -49,6 +49,9 @@ public:
     KRValue(std::string_view value) : storage_(std::string(value)) {}
     // Without it a literal would convert to bool.
     KRValue(const char* value) : storage_(std::string(value)) {}
+    // Any other pointer would silently become a boolean.
+    template <typename T>
+    KRValue(T*) = delete;
     KRValue(Date value) : storage_(std::move(value)) {}
     KRValue(Data value) : storage_(std::move(value)) {}
     KRValue(Array value) : storage_(std::move(value)) {}
