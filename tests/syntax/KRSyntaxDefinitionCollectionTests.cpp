@@ -6,6 +6,7 @@
 #include "foundation/KRPaths.h"
 #include "foundation/KRSettingsStore.h"
 
+#include "KRCapturedLog.h"
 #include "KRSyntaxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace kr {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LogCapture;
+using test::KRCapturedLog;
 
 // A run root and resource folder of its own, with a settings store in it.
 class KRSyntaxDefinitionCollectionTest : public ::testing::Test {
@@ -67,7 +68,7 @@ protected:
 TEST_F(KRSyntaxDefinitionCollectionTest, AUserBundleWithAnApplicationBundlesUuidHidesItWhole) {
     write(bundle(userFolder(), "Mine", "SAME") / "Syntaxes" / "a.json", grammar("source.mine"));
     write(bundle(appBundles(), "Shipped", "SAME") / "Syntaxes" / "b.json", grammar("source.shipped"));
-    LogCapture log;
+    KRCapturedLog log;
     collection->loadSyntaxDefinitions();
     EXPECT_NE(collection->rootSyntaxNodeForScopeName("source.mine"), nullptr);
     EXPECT_EQ(collection->rootSyntaxNodeForScopeName("source.shipped"), nullptr);
@@ -98,7 +99,7 @@ TEST_F(KRSyntaxDefinitionCollectionTest, GrammarsAreKeyedByScopeOrByUuidWhenTheS
     write(syntaxes / "broken.plist", "<?xml version=\"1.0\"?><plist><dict><key>scopeName</key>");
     write(syntaxes / "good.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>scopeName</key><string>source.good</string></dict></plist>)");
-    LogCapture log;
+    KRCapturedLog log;
     collection->loadSyntaxDefinitions();
     EXPECT_EQ(collection->rootSyntaxNodeForScopeName("NO-SCOPE"), nullptr);
     EXPECT_NE(collection->rootSyntaxNodeForScopeName("EMPTY-SCOPE"), nullptr);
@@ -137,7 +138,7 @@ TEST_F(KRSyntaxDefinitionCollectionTest, BundlesWithoutAUsableDescriptionAreSkip
     write(appBundles() / "NoUuid" / "Syntaxes" / "a.json", grammar("source.nouuid"));
     write(appBundles() / "Capital" / "Info.plist", R"({"uuid": "C1"})");
     write(appBundles() / "Capital" / "Syntaxes" / "a.json", grammar("source.capital"));
-    LogCapture log;
+    KRCapturedLog log;
     collection->loadSyntaxDefinitions();
     EXPECT_EQ(log.count("skipping bundle NoInfo - could not load info.plist"), 1u);
     EXPECT_EQ(log.count("skipping bundle NoUuid - no uuid found in info.plist"), 1u);
@@ -187,7 +188,7 @@ TEST_F(KRSyntaxDefinitionCollectionTest, UserThemesWinOverApplicationThemesOfThe
     write(appThemes() / "Other.tmTheme", themeText("Other", "#333333"));
     write(appThemes() / "Ignored.tmtheme", themeText("Lowercase", "#444444"));
     write(appThemes() / "Nameless.tmTheme", R"({"settings": []})");
-    LogCapture log;
+    KRCapturedLog log;
     collection->loadSyntaxDefinitions();
     std::vector<std::string> names;
     for (const auto& [name, themeObject] : collection->themes())
@@ -206,7 +207,7 @@ TEST_F(KRSyntaxDefinitionCollectionTest, AFolderOfHundredsOfGrammarsLoadsWithout
         if (i % 50 == 7) text.resize(random() % text.size()); // some files are cut short
         write(syntaxes / ("g" + std::to_string(i) + ".json"), text);
     }
-    LogCapture log;
+    KRCapturedLog log;
     collection->loadSyntaxDefinitions();
     EXPECT_EQ(collection->syntaxDefinitions().size(), 294u);
     EXPECT_EQ(log.count("error parsing"), 6u);

@@ -2,6 +2,7 @@
 #include "syntax/KRSyntaxNode.h"
 #include "syntax/KRSyntaxProxy.h"
 
+#include "KRCapturedLog.h"
 #include "KRSyntaxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace kr {
 namespace {
 
 using test::dictionaryFromJSON;
-using test::LogCapture;
+using test::KRCapturedLog;
 
 // Whether expression accepts the whole of text.
 bool acceptsWhole(const KRRegularExpression& expression, std::string_view text) {
@@ -172,7 +173,7 @@ TEST(KRSyntaxNode, CaptureKeysWithALeadingNumberAreIndexesAndOthersAreNames) {
 }
 
 TEST(KRSyntaxNode, AnExpressionThatDoesNotCompileIsLoggedAndLeftOut) {
-    LogCapture log;
+    KRCapturedLog log;
     KRSyntaxNode node(dictionaryFromJSON(R"({"match": "(unclosed", "begin": "ok"})"), nullptr, nullptr);
     EXPECT_EQ(node.match(), nullptr);
     EXPECT_NE(node.begin(), nullptr);
@@ -198,7 +199,7 @@ TEST_F(KRSyntaxProxyTest, IncludesResolveToRepositorySelfAndOtherGrammars) {
     EXPECT_EQ(patterns[0]->node(), root->repository()->at("rule")->node());
     EXPECT_EQ(patterns[1]->node(), root);
     EXPECT_EQ(patterns[2]->node(), other);
-    LogCapture log;
+    KRCapturedLog log;
     EXPECT_EQ(patterns[3]->node(), nullptr); // a scope with a repository name is not split
     EXPECT_EQ(patterns[4]->node(), root->repository()->at("rule")->node());
     EXPECT_EQ(log.count("Warning: proxied object source.other#rule not found"), 1u);
@@ -208,7 +209,7 @@ TEST_F(KRSyntaxProxyTest, IncludesResolveToRepositorySelfAndOtherGrammars) {
 TEST_F(KRSyntaxProxyTest, AMissingRepositoryEntryWarnsOnEveryUseAndNeverResolves) {
     KRSyntaxNode* root = collection.addSyntaxDefinition(
         dictionaryFromJSON(R"({"scopeName": "source.main", "patterns": [{"include": "#missing"}]})"));
-    LogCapture log;
+    KRCapturedLog log;
     KRSyntaxRule* include = (*root->patterns())[0].get();
     EXPECT_EQ(include->node(), nullptr);
     EXPECT_EQ(include->node(), nullptr);
@@ -237,7 +238,7 @@ TEST_F(KRSyntaxProxyTest, IncludesThatLeadToEachOtherResolveToNone) {
         "scopeName": "source.loop", "patterns": [{"include": "#a"}],
         "repository": {"a": {"include": "#b"}, "b": {"include": "#a"}}
     })"));
-    LogCapture log;
+    KRCapturedLog log;
     EXPECT_EQ((*root->patterns())[0]->node(), nullptr);
     EXPECT_GE(log.count("leads back to itself"), 1u);
 }

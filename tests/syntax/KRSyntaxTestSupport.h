@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/KRJSON.h"
-#include "foundation/KRLog.h"
 #include "foundation/KRValue.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +19,5 @@ inline KRValue::Dictionary dictionaryFromJSON(std::string_view json) {
     if (!value || !value->isDictionary()) return {};
     return std::move(*value->asMutableDictionary());
 }
-
-// Collects log lines while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = KRSetLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { KRSetLogSink(std::move(previous_)); }
-    size_t count(std::string_view fragment) const {
-        size_t n = 0;
-        for (const auto& line : lines)
-            n += line.find(fragment) != std::string::npos;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    KRLogSink previous_;
-};
 
 } // namespace kr::test

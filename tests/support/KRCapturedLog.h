@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kr::test {
@@ -24,6 +25,13 @@ public:
     std::vector<std::string> lines() const {
         std::lock_guard lock(mutex_);
         return lines_;
+    }
+    // How many lines contain fragment.
+    size_t count(std::string_view fragment) const {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        for (const auto& line : lines_) n += line.find(fragment) != std::string::npos;
+        return n;
     }
     void clear() {
         std::lock_guard lock(mutex_);
