@@ -1,6 +1,6 @@
 #include "aids/KROnigurumaMatchResult.h"
 
-#include "aids/KRUTF16FromUTF8.h"
+#include "foundation/KRUnicode.h"
 
 #include <oniguruma.h>
 
@@ -16,7 +16,7 @@ std::u16string KROnigurumaMatchResult::groupText(uint32_t group) const {
     const int end = region_.end[group];
     // ONIG_REGION_NOTPOS marks a group that did not take part.
     if (begin < 0 || end < begin || static_cast<size_t>(end) > source_.size()) return {};
-    return KRUTF16FromUTF8(source_.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
+    return KRUTF8ToUTF16(source_.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
 }
 
 } // namespace kr

@@ -4,8 +4,8 @@
 #include "aids/KROnigurumaMatchResult.h"
 #include "aids/KRRangeMatchResult.h"
 #include "aids/KRReplaceStringParserState.h"
-#include "aids/KRUTF16FromUTF8.h"
 #include "foundation/KRAssert.h"
+#include "foundation/KRUnicode.h"
 
 #include <algorithm>
 #include <limits>
@@ -175,7 +175,7 @@ KRReplaceStringParser::replacementStringWithSourceString(std::string_view source
     const KROnigurumaMatchResult result(sourceString, regExResult);
     State state;
     state.matchResult = &result;
-    state.allocatedTemplateCharacters = KRUTF16FromUTF8(replacementFormatString);
+    state.allocatedTemplateCharacters = KRUTF8ToUTF16(replacementFormatString);
     state.didAllocateTemplateCharacters = true;
     state.templateCharacters = state.allocatedTemplateCharacters.data();
     state.templateLength = static_cast<uint32_t>(state.allocatedTemplateCharacters.size());

@@ -1,7 +1,7 @@
 #include "KROnigurumaTestMatch.h"
 
 #include "aids/KRReplaceStringParser.h"
-#include "aids/KRUTF16FromUTF8.h"
+#include "foundation/KRUnicode.h"
 #include "syntax/KROniguruma.h"
 
 namespace kr::test {
@@ -42,9 +42,8 @@ std::vector<KRRange> KROnigurumaTestMatch::utf16Ranges(uint32_t shift) const {
             ranges.push_back({KRNotFound, 0});
             continue;
         }
-        const auto location = static_cast<uint32_t>(KRUTF16FromUTF8(subject_.substr(0, begin)).size());
-        const auto length =
-            static_cast<uint32_t>(KRUTF16FromUTF8(subject_.substr(begin, end - begin)).size());
+        const auto location = static_cast<uint32_t>(KRUTF8ToUTF16(subject_.substr(0, begin)).size());
+        const auto length = static_cast<uint32_t>(KRUTF8ToUTF16(subject_.substr(begin, end - begin)).size());
         ranges.push_back({location + shift, length});
     }
     return ranges;

@@ -5,7 +5,7 @@
 #include "KROnigurumaTestMatch.h"
 
 #include "aids/KRReplaceStringParser.h"
-#include "aids/KRUTF16FromUTF8.h"
+#include "foundation/KRUnicode.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ std::vector<Fixture> fixtures() {
         Fixture fixture;
         fixture.match = std::make_unique<KROnigurumaTestMatch>(pattern, subject);
         EXPECT_EQ(fixture.match->failure(), "") << pattern;
-        fixture.source = u"»» " + KRUTF16FromUTF8(subject);
+        fixture.source = u"»» " + KRUTF8ToUTF16(subject);
         fixture.ranges = fixture.match->utf16Ranges(0);
         for (const KRRange& range : fixture.ranges)
             fixture.longestGroup =

@@ -2,7 +2,7 @@
 
 #include "aids/KRRangeMatchResult.h"
 #include "aids/KRReplaceStringParser.h"
-#include "aids/KRUTF16FromUTF8.h"
+#include "foundation/KRUnicode.h"
 
 #include <gtest/gtest.h>
 #include <unicode/regex.h>
@@ -37,16 +37,16 @@ class KRReplaceStringParserTest : public testing::TestWithParam<ExpandCase> {};
 // match as UTF-16 ranges relative to the subject placed after other text in a larger source.
 TEST_P(KRReplaceStringParserTest, ExpandsTheTemplateForBothKindsOfMatch) {
     const ExpandCase& c = GetParam();
-    const std::u16string expected = KRUTF16FromUTF8(c.expected);
+    const std::u16string expected = KRUTF8ToUTF16(c.expected);
     const KROnigurumaTestMatch match(c.pattern, c.subject);
     ASSERT_EQ(match.failure(), "") << c;
     EXPECT_EQ(match.replacementString(c.templateString), expected) << c;
 
     const std::u16string before = u"«not searched» ";
-    const std::u16string source = before + KRUTF16FromUTF8(c.subject) + u" trailing";
+    const std::u16string source = before + KRUTF8ToUTF16(c.subject) + u" trailing";
     const std::vector<KRRange> ranges = match.utf16Ranges(0);
     const auto offset = static_cast<int32_t>(before.size());
-    const std::u16string templateString = KRUTF16FromUTF8(c.templateString);
+    const std::u16string templateString = KRUTF8ToUTF16(c.templateString);
     EXPECT_EQ(KRReplaceStringParser::replacementStringForResult(ranges, source, offset, templateString),
               expected)
         << c;
