@@ -28,7 +28,7 @@ namespace kr {
 // theme, then style.
 class KRSyntaxTheme {
 public:
-    // The fonts of one setting, replaced whole so that styles can read them without the theme's lock.
+    // The four fonts, replaced together so that styles can read them without the theme's lock.
     struct Fonts {
         std::optional<KRFontDescriptor> normalFont;
         std::optional<KRFontDescriptor> italicFont;
@@ -72,7 +72,7 @@ public:
 
     // The best-scoring style for a scope path (outermost name first), the earlier style winning equal
     // scores; none when no style scores above 0. Scored once per distinct path, then answered from a cache
-    // that lives as long as the theme.
+    // that lives as long as the theme. The style belongs to the theme.
     const KRSyntaxStyle* bestStyleForScope(std::span<const std::string> scope) const;
 
     // The theme's text attributes: foreground colour, normal font, no optional ligatures.
