@@ -1,6 +1,7 @@
 #include "syntax/KRScopeSelector.h"
 
 #include "foundation/KRLog.h"
+#include "foundation/KRUnicode.h"
 #include "foundation/KRUTF8.h"
 #include "syntax/KRScopeSelectorSplitter.h"
 
@@ -23,14 +24,11 @@ bool isBlank(char32_t c) {
 }
 
 // The code point at the start of well-formed UTF-8 text, and its length in bytes.
+// The code point at the start of text and the length of its sequence (bounds-checked, so even text that
+// is not well-formed is never read past its end).
 char32_t firstCodePoint(std::string_view text, size_t& length) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i)
-        value = (value << 6) | (byte(i) & 0x3F);
-    return value;
+    length = 0;
+    return KRNextCodePoint(text, length);
 }
 
 // The text without leading and trailing blanks; the text is well-formed UTF-8.
