@@ -34,7 +34,10 @@ bool KRWriteFileAtomically(const std::filesystem::path& file, std::string_view c
     std::filesystem::path folder = file.parent_path();
     if (folder.empty()) folder = ".";
     // Hidden, and named after the target so a left-over file (after a crash) explains itself.
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string name = file.filename().string();
+    name.insert(0, 1, '.');
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
     int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return fail(error, errno, "cannot create a temporary file for", file);
 

@@ -88,7 +88,9 @@ private:
     std::optional<KRValue> parseDictionary() {
         KRValue::Dictionary dictionary;
         if (!parseEntries(dictionary, '}')) return std::nullopt;
-        return KRValue(std::move(dictionary));
+        std::optional<KRValue> result;
+        result.emplace(std::move(dictionary));
+        return result;
     }
 
     // Entries up to the closing character ('\0' for the end of the text), which is consumed.
