@@ -33,7 +33,8 @@ public:
     std::vector<const KRSyntaxSymbolListPreference*> items() const { return symbolListPreferences(); }
 
     // The preference whose selector scores best against the scope path (outermost name first), the one
-    // loaded first winning equal scores; none when no selector scores above 0. Scored once per path.
+    // loaded first winning equal scores; none when no selector scores above 0. A path is scored once, and
+    // again only after another preference has been loaded.
     const KRSyntaxSymbolListPreference*
     symbolListPreferenceForScope(std::span<const std::string> scope) const;
 
