@@ -4,7 +4,7 @@
 #include "foundation/KRUTF8.h"
 #include "foundation/KRUnicode.h"
 #include "syntax/KRRegularExpression.h"
-#include "syntax/KRSymbolReplacementFormat.h"
+#include "syntax/KRReplaceStringParser.h"
 
 #include <optional>
 
@@ -44,7 +44,7 @@ std::optional<std::string> substituted(std::string_view text, const KRRegularExp
         const auto begin = static_cast<size_t>(region.begin(0));
         const auto end = static_cast<size_t>(region.end(0));
         result.append(text, copied, begin - copied);
-        result += KRSymbolReplacementFormat::replacementStringWithSourceString(text, region, format);
+        result += KRReplaceStringParser::replacementStringWithSourceString(text, region, format);
         copied = end;
         if (end > begin) {
             position = end;

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"LowerText", R"(s/(\w+)/\L$1 X/)", "FOO", "foo x"},
         TransformCase{"CaseOfNonASCIILetters", R"(s/(\w+)/\U$1/)", "café", "CAFÉ"},
         TransformCase{"UpperFirstOfAnAccentedWord", R"(s/(\w+)/\u$1/)", "élan", "Élan"},
-        TransformCase{"CaseMappingsAreOneToOne", R"(s/(\w+)/\U$1/)", "straße", "STRAßE"},
+        TransformCase{"CaseMappingsAreFull", R"(s/(\w+)/\U$1/)", "straße", "STRASSE"},
         TransformCase{"ConditionalMatched", "s/(a)?b/(?1:A:none)/", "ab", "A"},
         TransformCase{"ConditionalNotMatched", "s/(a)?b/(?1:A:none)/", "b", "none"},
         TransformCase{"ConditionalWithoutElse", "s/(a)?b/[(?1:A)]/", "b", "[]"},

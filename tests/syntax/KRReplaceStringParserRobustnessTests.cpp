@@ -4,8 +4,8 @@
 
 #include "KROnigurumaTestMatch.h"
 
-#include "aids/KRReplaceStringParser.h"
 #include "foundation/KRUnicode.h"
+#include "syntax/KRReplaceStringParser.h"
 
 #include <gtest/gtest.h>
 

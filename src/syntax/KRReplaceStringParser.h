@@ -1,7 +1,7 @@
 #pragma once
 
-#include "aids/KRMatchResult.h"
 #include "document/KRRange.h"
+#include "syntax/KRMatchResult.h"
 
 #include <cstdint>
 #include <span>
@@ -12,6 +12,8 @@
 struct re_registers;
 
 namespace kr {
+
+class KRRegexRegion;
 
 struct KRReplaceStringParserState;
 
@@ -27,6 +29,11 @@ public:
     static std::u16string replacementStringWithSourceString(std::string_view sourceString,
                                                             const re_registers& regExResult,
                                                             std::string_view replacementFormatString);
+
+    // The same for a match found with KRRegularExpression, as UTF-8.
+    static std::string replacementStringWithSourceString(std::string_view sourceString,
+                                                         const KRRegexRegion& regExResult,
+                                                         std::string_view replacementFormatString);
 
     // A match of the editor's search given as one range per group (KRNotFound for a group that did not
     // take part), relative to the searched part of inString, which begins at offset.

@@ -1,8 +1,8 @@
 #include "KROnigurumaTestMatch.h"
 
-#include "aids/KRReplaceStringParser.h"
 #include "foundation/KRUnicode.h"
 #include "syntax/KROniguruma.h"
+#include "syntax/KRReplaceStringParser.h"
 
 namespace kr::test {
 

@@ -1,4 +1,4 @@
-#include "aids/KROnigurumaMatchResult.h"
+#include "syntax/KROnigurumaMatchResult.h"
 
 #include "foundation/KRUnicode.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aids/KRMatchResult.h"
+#include "syntax/KRMatchResult.h"
 
 #include <string_view>
 

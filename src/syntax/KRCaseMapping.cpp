@@ -1,4 +1,4 @@
-#include "aids/KRCaseMapping.h"
+#include "syntax/KRCaseMapping.h"
 
 #include <unicode/ustring.h>
 

@@ -1,4 +1,4 @@
-#include "aids/KRRangeMatchResult.h"
+#include "syntax/KRRangeMatchResult.h"
 
 namespace kr {
 

@@ -1,8 +1,8 @@
 #include "KROnigurumaTestMatch.h"
 
-#include "aids/KRRangeMatchResult.h"
-#include "aids/KRReplaceStringParser.h"
 #include "foundation/KRUnicode.h"
+#include "syntax/KRRangeMatchResult.h"
+#include "syntax/KRReplaceStringParser.h"
 
 #include <gtest/gtest.h>
 #include <unicode/regex.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "aids/KRMatchResult.h"
 #include "document/KRRange.h"
+#include "syntax/KRMatchResult.h"
 
 #include <span>
 #include <string_view>

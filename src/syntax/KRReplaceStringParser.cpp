@@ -1,11 +1,13 @@
-#include "aids/KRReplaceStringParser.h"
+#include "syntax/KRReplaceStringParser.h"
 
-#include "aids/KRCaseMapping.h"
-#include "aids/KROnigurumaMatchResult.h"
-#include "aids/KRRangeMatchResult.h"
-#include "aids/KRReplaceStringParserState.h"
+#include "syntax/KRRegularExpression.h"
+
 #include "foundation/KRAssert.h"
 #include "foundation/KRUnicode.h"
+#include "syntax/KRCaseMapping.h"
+#include "syntax/KROnigurumaMatchResult.h"
+#include "syntax/KRRangeMatchResult.h"
+#include "syntax/KRReplaceStringParserState.h"
 
 #include <algorithm>
 #include <limits>
@@ -265,6 +267,14 @@ void KRReplaceStringParser::replaceWithRange(uint32_t start, uint32_t length, St
         appendOrdinary(state, std::u16string_view(characters + i, characterUnits));
         i += characterUnits;
     }
+}
+
+std::string
+KRReplaceStringParser::replacementStringWithSourceString(std::string_view sourceString,
+                                                         const KRRegexRegion& regExResult,
+                                                         std::string_view replacementFormatString) {
+    return KRUTF16ToUTF8(replacementStringWithSourceString(
+        sourceString, *static_cast<const re_registers*>(regExResult.raw()), replacementFormatString));
 }
 
 } // namespace kr
