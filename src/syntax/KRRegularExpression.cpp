@@ -1,7 +1,9 @@
 #include "syntax/KRRegularExpression.h"
 
+#include "foundation/KRLog.h"
 #include "syntax/KROniguruma.h"
 
+#include <climits>
 #include <mutex>
 
 namespace kr {
@@ -26,6 +28,35 @@ const OnigUChar* bytes(std::string_view text) {
 OnigRegion* onigRegion(const KRRegexRegion& region) {
     return static_cast<OnigRegion*>(region.raw());
 }
+
+// The library wants one parameter object per running search; one per thread serves every expression.
+class MatchParameters {
+public:
+    MatchParameters() : parameters_(onig_new_match_param()) {
+        onig_initialize_match_param(parameters_);
+        onig_set_retry_limit_in_match_of_match_param(parameters_, KRRegularExpression::kRetryLimitInMatch);
+    }
+    ~MatchParameters() { onig_free_match_param(parameters_); }
+    MatchParameters(const MatchParameters&) = delete;
+    MatchParameters& operator=(const MatchParameters&) = delete;
+
+    OnigMatchParam* withSearchedBytes(size_t bytes) {
+        const unsigned long perByte = KRRegularExpression::kRetryLimitInSearchPerByte;
+        const unsigned long allowance = bytes > ULONG_MAX / perByte ? ULONG_MAX / 2 : bytes * perByte;
+        onig_set_retry_limit_in_search_of_match_param(parameters_,
+                                                      KRRegularExpression::kRetryLimitInSearch + allowance);
+        return parameters_;
+    }
+
+private:
+    OnigMatchParam* parameters_;
+};
+
+OnigMatchParam* matchParameters(size_t searchedBytes) {
+    thread_local MatchParameters parameters;
+    return parameters.withSearchedBytes(searchedBytes);
+}
+
 } // namespace
 
 KRRegexRegion::KRRegexRegion() : region_(onig_region_new()) {}
@@ -40,6 +71,18 @@ int KRRegexRegion::begin(int group) const {
 }
 int KRRegexRegion::end(int group) const {
     return group < count() ? onigRegion(*this)->end[group] : -1;
+}
+void KRRegexRegion::copyFrom(const KRRegexRegion& other) {
+    if (&other != this) onig_region_copy(onigRegion(*this), onigRegion(other));
+}
+
+KRRegularExpression::KRRegularExpression(void* regex, std::string pattern)
+    : regex_(regex), pattern_(std::move(pattern)), anchorsAtSearchStart_(false) {
+    for (size_t i = 0; i + 1 < pattern_.size(); ++i) {
+        if (pattern_[i] != '\\') continue;
+        if (pattern_[i + 1] == 'G') anchorsAtSearchStart_ = true;
+        ++i; // the escaped character
+    }
 }
 
 std::unique_ptr<KRRegularExpression> KRRegularExpression::compile(std::string_view pattern, unsigned options,
@@ -70,19 +113,42 @@ KRRegularExpression::~KRRegularExpression() {
 }
 
 bool KRRegularExpression::search(std::string_view subject, size_t start, size_t rangeEnd,
-                                 KRRegexRegion& region) const {
-    if (start > subject.size() || rangeEnd > subject.size()) return false;
+                                 KRRegexRegion& region, unsigned searchOptions, bool* gaveUp) const {
+    if (gaveUp) *gaveUp = false;
+    // A start beyond the range's end would make the library search backwards.
+    if (start > rangeEnd || rangeEnd > subject.size()) return false;
+    // Given a range that ends before the subject, the library skips matches whose fixed text (the part it
+    // looks for first) does not fit before the range's end; so it searches to the end, and the start is
+    // checked here.
     const OnigUChar* s = bytes(subject);
-    return onig_search(static_cast<regex_t*>(regex_), s, s + subject.size(), s + start, s + rangeEnd,
-                       onigRegion(region), ONIG_OPTION_NONE) >= 0;
+    const int found = onig_search_with_param(
+        static_cast<regex_t*>(regex_), s, s + subject.size(), s + start, s + subject.size(),
+        onigRegion(region),
+        (searchOptions & KRRegexSearchOptionNotEmpty) ? ONIG_OPTION_FIND_NOT_EMPTY : ONIG_OPTION_NONE,
+        matchParameters(subject.size() - start));
+    if (found >= 0) return static_cast<size_t>(found) <= rangeEnd;
+    if (found != ONIG_MISMATCH) {
+        if (gaveUp) *gaveUp = true;
+        reportGivingUp(found);
+    }
+    return false;
 }
 
 int KRRegularExpression::matchAt(std::string_view subject, size_t position, KRRegexRegion& region) const {
     if (position > subject.size()) return -1;
     const OnigUChar* s = bytes(subject);
-    int length = onig_match(static_cast<regex_t*>(regex_), s, s + subject.size(), s + position,
-                            onigRegion(region), ONIG_OPTION_NONE);
+    const int length =
+        onig_match_with_param(static_cast<regex_t*>(regex_), s, s + subject.size(), s + position,
+                              onigRegion(region), ONIG_OPTION_NONE, matchParameters(0));
+    if (length < ONIG_MISMATCH) reportGivingUp(length);
     return length >= 0 ? length : -1;
+}
+
+void KRRegularExpression::reportGivingUp(int status) const {
+    if (reportedGivingUp_.exchange(true, std::memory_order_relaxed)) return;
+    OnigUChar text[ONIG_MAX_ERROR_MESSAGE_LEN];
+    onig_error_code_to_str(text, status);
+    KRLog("Warning: expression %s gave up: %s", pattern_.c_str(), reinterpret_cast<const char*>(text));
 }
 
 std::vector<int> KRRegularExpression::groupNumbersForName(std::string_view name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ enum KRRegexOptions : unsigned {
     KRRegexOptionIgnoreCase = 1u << 2,
 };
 
+// Options of one search.
+enum KRRegexSearchOptions : unsigned {
+    KRRegexSearchOptionNone = 0,
+    KRRegexSearchOptionNotEmpty = 1u << 0, // only matches that take at least one character
+};
+
 // The groups of one match, reusable from search to search. Offsets are bytes of the UTF-8 subject; a
 // group that took no part in the match has -1 for both ends.
 class KRRegexRegion {
@@ -27,6 +34,8 @@ public:
     int count() const;
     int begin(int group) const;
     int end(int group) const;
+    // Makes this region hold the same groups as other.
+    void copyFrom(const KRRegexRegion& other);
     // The library's region (an OnigRegion), for code of the syntax engine that hands it on.
     void* raw() const { return region_; }
 
@@ -36,7 +45,9 @@ private:
 
 // One compiled Oniguruma expression (Ruby syntax, UTF-8). Compiling and freeing are serialised process-wide,
 // as the library asks; searching is done by callers with their own regions and may run on several threads
-// at once. The library's header stays out of this one: it collides with the C library's <regex.h>.
+// at once. A search or match that backtracks beyond a fixed budget gives up and counts as no match, so a
+// hostile grammar costs time in proportion to the text instead of exponentially. The library's header
+// stays out of this one: it collides with the C library's <regex.h>.
 class KRRegularExpression {
 public:
     // Compiles pattern; none, with the library's message in errorMessage, when it does not compile.
@@ -47,10 +58,18 @@ public:
     KRRegularExpression& operator=(const KRRegularExpression&) = delete;
 
     const std::string& pattern() const { return pattern_; }
+    // Whether the expression uses \G, which matches where a search starts: only then can two searches
+    // from different starts disagree about a match that both reach.
+    bool anchorsAtSearchStart() const { return anchorsAtSearchStart_; }
 
-    // The first match starting in [start, rangeEnd] of subject; its groups go to region. False when there
-    // is none (or the subject is not searchable).
-    bool search(std::string_view subject, size_t start, size_t rangeEnd, KRRegexRegion& region) const;
+    // The first match starting at or after start in subject, if it starts at or before rangeEnd; its groups
+    // go to region. The whole subject stays visible to look-behind and look-ahead, and a match may run past
+    // rangeEnd. The search always runs on to the subject's end (the library's own range misses matches that
+    // start inside it when their fixed text reaches past it), so callers that search piecewise should keep
+    // what they found. False when there is none, when the search gave up (then gaveUp is set), or when
+    // the range is not in subject.
+    bool search(std::string_view subject, size_t start, size_t rangeEnd, KRRegexRegion& region,
+                unsigned searchOptions = KRRegexSearchOptionNone, bool* gaveUp = nullptr) const;
     // The length of a match anchored at position, or -1.
     int matchAt(std::string_view subject, size_t position, KRRegexRegion& region) const;
     // The numbers of the groups called name; empty when there is no such group.
@@ -59,11 +78,21 @@ public:
     // The library's compiled expression (a regex_t), for code of the syntax engine that hands it on.
     void* raw() const { return regex_; }
 
+    // Backtracking budgets: per start position, and per search as a base plus an allowance per byte of the
+    // searched range.
+    static constexpr unsigned long kRetryLimitInMatch = 1'000'000;
+    static constexpr unsigned long kRetryLimitInSearch = 10'000'000;
+    static constexpr unsigned long kRetryLimitInSearchPerByte = 32;
+
 private:
-    KRRegularExpression(void* regex, std::string pattern) : regex_(regex), pattern_(std::move(pattern)) {}
+    KRRegularExpression(void* regex, std::string pattern);
+    void reportGivingUp(int status) const;
 
     void* regex_;
     std::string pattern_;
+    bool anchorsAtSearchStart_;
+    // Giving up is logged once per expression: a hostile rule would otherwise log on every line.
+    mutable std::atomic<bool> reportedGivingUp_{false};
 };
 
 } // namespace kr

@@ -1,0 +1,439 @@
+#include "syntax/KRSyntaxParser.h"
+
+#include "foundation/KRAssert.h"
+#include "foundation/KRLog.h"
+#include "syntax/KRSyntaxBackReferences.h"
+#include "syntax/KRSyntaxParserDataSource.h"
+#include "syntax/KRSyntaxParserDelegate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace kr {
+
+namespace {
+
+const std::optional<std::string> kNoScope;
+
+const std::optional<std::string>& scopeNameOfTop(const KRSyntaxParserStack::Ref& stack) {
+    KRSyntaxRule* rule = stack->peek()->syntaxNode();
+    KRSyntaxNode* node = rule ? rule->node() : nullptr;
+    return node ? node->scopeName() : kNoScope;
+}
+
+// End expressions are searched in one line at a time, where '$' and '\Z' agree; plain groups capture so
+// that "endCaptures" numbers them the same way whichever path compiled the expression.
+constexpr unsigned kEndExpressionOptions = KRRegexOptionSingleLine | KRRegexOptionCaptureGroup;
+constexpr size_t kMaximumBuiltEndExpressions = 8;
+
+} // namespace
+
+// One chunk [start, end] of the rule search and the best candidate found in it so far.
+struct KRSyntaxParser::Chunk {
+    size_t start = 0;
+    size_t end = 0;
+    size_t limit = 0; // where the whole search stops
+    bool found = false;
+    bool done = false; // the best starts at the chunk's start: nothing can beat it
+    RuleMatch best;
+};
+
+KRSyntaxParser::KRSyntaxParser() = default;
+
+KRSyntaxParser::~KRSyntaxParser() = default;
+
+void KRSyntaxParser::continueParsingWithStack(KRSyntaxParserStack::Ref stack) {
+    KR_PRECONDITION(stack && !stack->isEmpty());
+    currentStack_ = std::move(stack);
+    // Entries of other grammars' expressions would only take room.
+    for (auto& cache : searchCache_) {
+        if (cache.size() > kMaximumCachedSearches) cache.clear();
+    }
+    if (delegate_) delegate_->didStartParsingWithScope(*this, scopeNameOfTop(currentStack_));
+    while (dataSource_) {
+        std::optional<std::u16string_view> line = dataSource_->nextLineOrNilForSyntaxParser(*this);
+        if (!line) break;
+        parseLine(*line);
+    }
+    if (delegate_) delegate_->didEndParsingWithScope(*this, scopeNameOfTop(currentStack_));
+    currentStack_.reset();
+}
+
+// The loop below ends, and the stack stays bounded, even for rules that match the empty text:
+// - a match rule only counts with a non-empty match (the rule search looks for its first one);
+// - a begin rule may open its region on empty text, but until the parser next consumes text (a non-empty
+//   match), the same rule is only taken with a non-empty begin match, like a match rule. This breaks a
+//   region whose begin and end both match nothing at one position (open, close, open, ...) and a region
+//   that opens itself again on empty text inside itself (open, open, ...).
+// Every pass thus consumes text, closes a region, or opens a region with a rule not yet opened on empty
+// text since text was last consumed, and the position never moves back. The rules opened on empty text
+// are marked in their stack entries, so the same holds across lines and a resumed run behaves alike.
+void KRSyntaxParser::parseLine(std::u16string_view text) {
+    if (delegate_) delegate_->didStartLine(*this, text);
+    line_.reset(text);
+    ++lineGeneration_;
+    position_ = 0;
+    lineOffset_ = 0;
+    emptyBeginRules_.clear();
+    for (const KRSyntaxParserStack* stack = currentStack_.get();
+         !stack->isEmpty() && stack->peek()->openedOnEmptyText(); stack = stack->pop().get()) {
+        if (KRSyntaxNode* node = stack->peek()->syntaxNode()->node()) emptyBeginRules_.push_back(node);
+    }
+    const size_t lineEnd = line_.length();
+
+    const KRSyntaxParserStackEntry* top = currentStack_->peek().get();
+    KRSyntaxRule* rule = top->syntaxNode();
+    std::shared_ptr<const KRSyntaxParserMatchResult> beginMatch = top->matchResult();
+    // The end matches of the current region and of the two around it.
+    EndMatch endMatches[3];
+
+    while (position_ <= lineEnd) {
+        KRSyntaxNode* node = rule ? rule->node() : nullptr;
+        // The grammar's root never closes: the stack keeps its bottom entry.
+        const bool hasEnd = node && node->end() && !currentStack_->pop()->isEmpty();
+        const bool endLast = node && node->applyEndPatternLast();
+        EndMatch& endMatch = endMatches[0];
+        if (hasEnd) {
+            const bool stillValid =
+                (endMatch.state == EndMatch::State::Found && endMatch.match.begin() >= position_) ||
+                (endMatch.state == EndMatch::State::NotFound && endMatch.stillNotFoundLater &&
+                 endMatch.searchedFrom <= position_);
+            if (!stillValid) endMatchWithBeginMatch(node, beginMatch, endMatch);
+        }
+        const bool endFound = hasEnd && endMatch.state == EndMatch::State::Found;
+        const size_t endStart = endFound ? endMatch.match.begin() : lineEnd;
+
+        RuleMatch ruleMatch;
+        bool ruleFound = false;
+        if (node && node->patterns() && !(endFound && endStart == position_ && !endLast)) {
+            const size_t limit = endFound && !endLast ? endStart : lineEnd;
+            ruleFound = firstPatternMatchUntil(node, limit, ruleMatch);
+        }
+        const size_t ruleStart = ruleFound ? ruleMatch.match.begin() : 0;
+        const bool endWins =
+            endFound && (!ruleFound || (endLast ? ruleStart > endStart : ruleStart >= endStart));
+
+        if (endWins) {
+            if (ruleFound) recycle(ruleMatch.match);
+            const Match& match = endMatch.match;
+            const uint32_t location = line_.lineOffset(match.begin());
+            const uint32_t end = line_.lineOffset(match.end());
+            currentStack_ = currentStack_->pop();
+            if (node->contentName()) reportEnd(node->contentName(), location);
+            parseCaptures(node->captures(), node->endCaptures(), match, location, end);
+            if (node->name()) reportEnd(node->name(), end);
+            if (match.end() > match.begin()) didConsumeText();
+            top = currentStack_->peek().get();
+            rule = top->syntaxNode();
+            beginMatch = top->matchResult();
+            position_ = match.end();
+            lineOffset_ = end;
+            recycle(endMatches[0].match);
+            endMatches[0] = std::move(endMatches[1]);
+            endMatches[1] = std::move(endMatches[2]);
+            endMatches[2] = EndMatch();
+            continue;
+        }
+        if (!ruleFound) break;
+
+        KRSyntaxNode* winner = ruleMatch.rule->node();
+        Match& match = ruleMatch.match;
+        const uint32_t location = line_.lineOffset(match.begin());
+        const uint32_t end = line_.lineOffset(match.end());
+        const size_t matchEnd = match.end(); // the region may move into the stack
+        const bool empty = matchEnd == match.begin();
+        if (!empty) didConsumeText();
+        if (ruleMatch.isBegin) {
+            if (winner->name()) reportStart(winner->name(), location);
+            parseCaptures(winner->captures(), winner->beginCaptures(), match, location, end);
+            if (winner->contentName()) reportStart(winner->contentName(), end);
+            std::shared_ptr<const KRSyntaxParserMatchResult> result;
+            if (syntaxNodeHasEndMatchWithBackReference(winner)) {
+                result = std::make_shared<const KRSyntaxParserMatchResult>(
+                    match.expression, std::move(match.region), line_.sharedText());
+            }
+            currentStack_ = currentStack_->push(
+                std::make_shared<const KRSyntaxParserStackEntry>(ruleMatch.rule, result, empty));
+            if (empty) emptyBeginRules_.push_back(winner);
+            rule = ruleMatch.rule;
+            beginMatch = std::move(result);
+            recycle(endMatches[2].match);
+            endMatches[2] = std::move(endMatches[1]);
+            endMatches[1] = std::move(endMatches[0]);
+            endMatches[0] = EndMatch();
+        } else {
+            if (winner->name()) reportStart(winner->name(), location);
+            parseCaptures(winner->captures(), nullptr, match, location, end);
+            if (winner->name()) reportEnd(winner->name(), end);
+        }
+        position_ = matchEnd;
+        lineOffset_ = end;
+        recycle(match);
+    }
+    for (EndMatch& endMatch : endMatches)
+        recycle(endMatch.match);
+    if (delegate_) delegate_->didEndLineWithStack(*this, currentStack_);
+}
+
+void KRSyntaxParser::didConsumeText() {
+    emptyBeginRules_.clear();
+    // Only the top entries can carry the mark: every non-empty match clears it from them, so entries pushed
+    // later sit above. Marked entries are replaced by unmarked ones; shared older stacks stay as they are.
+    std::vector<KRSyntaxParserStackEntryRef> marked;
+    while (currentStack_->peek()->openedOnEmptyText()) {
+        marked.push_back(currentStack_->peek());
+        currentStack_ = currentStack_->pop();
+    }
+    for (auto entry = marked.rbegin(); entry != marked.rend(); ++entry) {
+        currentStack_ = currentStack_->push(std::make_shared<const KRSyntaxParserStackEntry>(
+            (*entry)->syntaxNode(), (*entry)->matchResult()));
+    }
+}
+
+bool KRSyntaxParser::syntaxNodeHasEndMatchWithBackReference(KRSyntaxNode* node) {
+    if (node->endRegEx()) return false;
+    const std::optional<std::string>& source = node->end();
+    if (!source) return false;
+    if (KRSyntaxBackReferences::containsBackReference(*source)) return true;
+    if (failedEndExpressions_.count(node)) return false;
+    std::string error;
+    std::shared_ptr<const KRRegularExpression> expression =
+        KRRegularExpression::compile(*source, kEndExpressionOptions, &error);
+    if (!expression) {
+        KRLog("error '%s' compiling expression %s", error.c_str(), source->c_str());
+        failedEndExpressions_.insert(node);
+        return false;
+    }
+    node->setEndRegEx(std::move(expression));
+    return false;
+}
+
+std::shared_ptr<const KRRegularExpression> KRSyntaxParser::endExpressionWithBeginMatch(
+    KRSyntaxNode* node, const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch) {
+    if (auto expression = node->endRegEx()) return expression;
+    if (failedEndExpressions_.count(node)) return nullptr;
+    for (auto it = builtEndExpressions_.begin(); it != builtEndExpressions_.end(); ++it) {
+        if (it->node == node && it->beginMatch == beginMatch) {
+            std::rotate(builtEndExpressions_.begin(), it, it + 1);
+            return builtEndExpressions_.front().expression;
+        }
+    }
+    bool replaced = false;
+    const std::string source = KRSyntaxBackReferences::expand(*node->end(), beginMatch.get(), replaced);
+    std::string error;
+    std::shared_ptr<const KRRegularExpression> expression =
+        KRRegularExpression::compile(source, kEndExpressionOptions, &error);
+    if (!expression) KRLog("error '%s' compiling expression %s", error.c_str(), source.c_str());
+    if (!replaced) {
+        // Nothing of the begin match went in: the expression serves every region of this rule.
+        if (expression)
+            node->setEndRegEx(expression);
+        else
+            failedEndExpressions_.insert(node);
+        return expression;
+    }
+    if (builtEndExpressions_.size() == kMaximumBuiltEndExpressions) builtEndExpressions_.pop_back();
+    builtEndExpressions_.insert(builtEndExpressions_.begin(),
+                                BuiltEndExpression{node, beginMatch, expression});
+    return expression;
+}
+
+void KRSyntaxParser::endMatchWithBeginMatch(
+    KRSyntaxNode* node, const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch,
+    EndMatch& endMatch) {
+    recycle(endMatch.match);
+    endMatch = EndMatch();
+    std::shared_ptr<const KRRegularExpression> expression = endExpressionWithBeginMatch(node, beginMatch);
+    endMatch.state = EndMatch::State::NotFound;
+    endMatch.searchedFrom = position_;
+    // \G anchors at the position searched from, so only without it does a miss stay a miss further on.
+    endMatch.stillNotFoundLater = !expression || expression->pattern().find("\\G") == std::string::npos;
+    if (!expression) return;
+    std::unique_ptr<KRRegexRegion> region = takeRegion();
+    if (!expression->search(line_.text(), position_, line_.length(), *region)) {
+        spareRegions_.push_back(std::move(region));
+        return;
+    }
+    endMatch.state = EndMatch::State::Found;
+    endMatch.match.region = std::move(region);
+    endMatch.match.expression = expression.get();
+    endMatch.match.ownedExpression = std::move(expression);
+}
+
+bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, RuleMatch& result) {
+    if (position_ >= limit) return false;
+    const KRSyntaxNode::Patterns* patterns = node->patterns();
+    if (!patterns) return false;
+    KRAverageMatchDistance distance = node->averageMatchDistance();
+    const float average = std::isfinite(distance.cumulativeAverage) ? distance.cumulativeAverage : 0;
+    uint32_t chunkSize = static_cast<uint32_t>(std::clamp(std::ceil(average), 0.0f, float(1u << 30)));
+    if (chunkSize == 0) chunkSize = distance.valueCount > 0 ? 1 : kInitialChunkSize;
+    if (distance.valueCount > kMaximumMatchDistanceCount) distance = {float(chunkSize), 1};
+    const auto remember = [&](float value) {
+        const float count = float(distance.valueCount);
+        node->setAverageMatchDistance(
+            {(value + distance.cumulativeAverage * count) / (count + 1), distance.valueCount + 1});
+    };
+
+    Chunk chunk;
+    for (size_t start = position_; start < limit;) {
+        chunk.start = start;
+        chunk.end = std::min(limit, line_.advance(start, chunkSize));
+        chunk.limit = limit;
+        // The context's own patterns are being searched: reaching them again through an include adds nothing.
+        visitedContainers_.assign(1, node);
+        searchChunk(*patterns, chunk);
+        if (chunk.found) {
+            remember(float(line_.lineOffset(chunk.best.match.begin()) - lineOffset_));
+            result = std::move(chunk.best);
+            return true;
+        }
+        start = chunk.end;
+    }
+    remember(kMissDistance);
+    return false;
+}
+
+void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& chunk) {
+    for (const KRSyntaxRuleRef& pattern : patterns) {
+        if (chunk.done) return;
+        KRSyntaxNode* node = pattern->node();
+        if (!node) continue;
+        const KRRegularExpression* expression = node->match();
+        const bool isBegin = !expression && node->begin();
+        if (isBegin) expression = node->begin();
+        if (!expression) {
+            // A container: its rules take part as if they stood here. A container reached a second time
+            // in the same chunk cannot beat what it gave the first time.
+            if (std::find(visitedContainers_.begin(), visitedContainers_.end(), node) !=
+                visitedContainers_.end())
+                continue;
+            visitedContainers_.push_back(node);
+            if (const KRSyntaxNode::Patterns* nested = node->patterns()) searchChunk(*nested, chunk);
+            continue;
+        }
+        // Match rules, and begin rules that opened a region on empty text since text was last consumed, look
+        // for their first non-empty match (see parseLine).
+        const bool notEmpty = !isBegin || std::find(emptyBeginRules_.begin(), emptyBeginRules_.end(), node) !=
+                                              emptyBeginRules_.end();
+        const CachedSearch& found = searchFrom(*expression, chunk.start, notEmpty);
+        if (!found.found) continue;
+        const KRRegexRegion& region = *found.region;
+        const size_t start = static_cast<size_t>(region.begin(0));
+        // A match at the chunk's end waits for the next chunk, where it meets every other rule matching at
+        // that place; only the last chunk takes it. So the chunk size never decides between rules.
+        if (start > chunk.end || (start == chunk.end && chunk.end != chunk.limit)) continue;
+        if (chunk.found && start >= chunk.best.match.begin()) continue;
+        if (!chunk.best.match.region) chunk.best.match.region = takeRegion();
+        chunk.best.match.region->copyFrom(region);
+        chunk.best.rule = pattern.get();
+        chunk.best.isBegin = isBegin;
+        chunk.best.match.expression = expression;
+        chunk.found = true;
+        if (start == chunk.start) chunk.done = true;
+    }
+}
+
+const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularExpression& expression,
+                                                               size_t from, bool notEmpty) {
+    CachedSearch& cached = searchCache_[notEmpty][&expression];
+    // The first match from an earlier start is still the first from here if it starts here or later, and no
+    // match from an earlier start means none from here; only \G, which matches at the start of the search,
+    // tells the two searches apart.
+    if (cached.line == lineGeneration_ && cached.searchedFrom <= from && !expression.anchorsAtSearchStart() &&
+        (!cached.found || static_cast<size_t>(cached.region->begin(0)) >= from))
+        return cached;
+    if (!cached.region) cached.region = std::make_unique<KRRegexRegion>();
+    bool gaveUp = false;
+    cached.found =
+        expression.search(line_.text(), from, line_.length(), *cached.region,
+                          notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone, &gaveUp);
+    cached.searchedFrom = from;
+    // A search that gave up tells nothing about other starts.
+    cached.line = gaveUp ? 0 : lineGeneration_;
+    return cached;
+}
+
+void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const KRSyntaxNode::Captures* more,
+                                   const Match& match, uint32_t location, uint32_t end) {
+    if ((!captures && !more) || location == end) return;
+    const KRRegexRegion& region = *match.region;
+    captureStarts_.clear();
+    captureEnds_.clear();
+    // Both lists are one set of groups: reported apart, a group of the second list could open before the
+    // position a group of the first list has already closed at.
+    std::vector<const KRSyntaxNodeCapture*>& all = captureList_;
+    all.clear();
+    for (const auto* list : {captures, more}) {
+        if (!list) continue;
+        for (const KRSyntaxNodeCapture& capture : *list)
+            all.push_back(&capture);
+    }
+    for (const KRSyntaxNodeCapture* capturePointer : all) {
+        const KRSyntaxNodeCapture& capture = *capturePointer;
+        int group = -1;
+        if (capture.captureIndex != KRNotFound) {
+            if (capture.captureIndex < static_cast<uint32_t>(region.count()))
+                group = int(capture.captureIndex);
+        } else if (match.expression) {
+            const std::vector<int> numbers = match.expression->groupNumbersForName(capture.captureName);
+            if (!numbers.empty() && numbers.front() < region.count()) group = numbers.front();
+        }
+        if (group < 0 || region.begin(group) < 0) continue;
+        const uint32_t groupStart = std::max(location, line_.lineOffset(size_t(region.begin(group))));
+        const uint32_t groupEnd = std::min(end, line_.lineOffset(size_t(region.end(group))));
+        if (groupStart >= groupEnd) continue;
+        const uint32_t index = uint32_t(captureStarts_.size());
+        captureStarts_.push_back({groupStart, uint32_t(group), index, &capture.scopeName});
+        captureEnds_.push_back({groupEnd, uint32_t(group), index, &capture.scopeName});
+    }
+    if (captureStarts_.empty()) return;
+    // Groups are numbered in the order of their opening parentheses, nested ones after the group around
+    // them: opening lower numbers first and closing higher numbers first nests the scopes. A group that
+    // begins before the one ahead of it has closed (only look-arounds make that possible) opens where that
+    // one closed, so positions never go back.
+    // Two captures of one group nest in the order they are listed.
+    std::sort(captureStarts_.begin(), captureStarts_.end(), [](const CaptureEvent& a, const CaptureEvent& b) {
+        return std::tie(a.position, a.group, a.index) < std::tie(b.position, b.group, b.index);
+    });
+    std::sort(captureEnds_.begin(), captureEnds_.end(), [](const CaptureEvent& a, const CaptureEvent& b) {
+        return std::tie(a.position, b.group, b.index) < std::tie(b.position, a.group, a.index);
+    });
+    uint32_t reached = location;
+    size_t nextStart = 0, nextEnd = 0;
+    while (nextStart < captureStarts_.size() || nextEnd < captureEnds_.size()) {
+        const bool startNext = nextStart < captureStarts_.size() &&
+                               (nextEnd == captureEnds_.size() ||
+                                captureEnds_[nextEnd].group >= captureStarts_[nextStart].group);
+        const CaptureEvent& event = startNext ? captureStarts_[nextStart++] : captureEnds_[nextEnd++];
+        reached = std::max(reached, event.position);
+        if (startNext)
+            reportStart(*event.scope, reached);
+        else
+            reportEnd(*event.scope, reached);
+    }
+}
+
+void KRSyntaxParser::reportStart(const std::optional<std::string>& scope, uint32_t position) {
+    if (delegate_) delegate_->didStartScope(*this, scope, position);
+}
+
+void KRSyntaxParser::reportEnd(const std::optional<std::string>& scope, uint32_t position) {
+    if (delegate_) delegate_->didEndScope(*this, scope, position);
+}
+
+std::unique_ptr<KRRegexRegion> KRSyntaxParser::takeRegion() {
+    if (spareRegions_.empty()) return std::make_unique<KRRegexRegion>();
+    std::unique_ptr<KRRegexRegion> region = std::move(spareRegions_.back());
+    spareRegions_.pop_back();
+    return region;
+}
+
+void KRSyntaxParser::recycle(Match& match) {
+    if (match.region) spareRegions_.push_back(std::move(match.region));
+    match.expression = nullptr;
+    match.ownedExpression.reset();
+}
+
+} // namespace kr

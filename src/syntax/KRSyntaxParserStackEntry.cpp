@@ -1,0 +1,49 @@
+#include "syntax/KRSyntaxParserStackEntry.h"
+
+#include "foundation/KRLog.h"
+#include "syntax/KRSyntaxNode.h"
+
+#include <string>
+
+namespace kr {
+
+KRSyntaxParserStackEntry::KRSyntaxParserStackEntry(
+    KRSyntaxRule* syntaxNode, std::shared_ptr<const KRSyntaxParserMatchResult> matchResult,
+    bool openedOnEmptyText)
+    : syntaxNode_(syntaxNode), matchResult_(std::move(matchResult)), openedOnEmptyText_(openedOnEmptyText) {}
+
+bool KRSyntaxParserStackEntry::isEqualToSyntaxParserStackEntry(const KRSyntaxParserStackEntry& other) const {
+    if (syntaxNode_ != other.syntaxNode_ || openedOnEmptyText_ != other.openedOnEmptyText_) return false;
+    const KRSyntaxParserMatchResult* a = matchResult_.get();
+    const KRSyntaxParserMatchResult* b = other.matchResult_.get();
+    if (a == b) return true;
+    if (!a || !b || a->expression() != b->expression()) return false;
+    if (a->group(0) != b->group(0)) {
+        KRLog("targetA: %s targetB: %s", std::string(a->line()).c_str(), std::string(b->line()).c_str());
+        return false;
+    }
+    // The whole match alone is not enough: a group inside a look-ahead lies outside it.
+    return a->hasEqualGroups(*b);
+}
+
+KRSyntaxParserStack::Ref KRSyntaxParserStackEntry::initialStack(KRSyntaxNode* rootSyntaxNode) {
+    return KRSyntaxParserStack::emptyStack()->push(
+        std::make_shared<const KRSyntaxParserStackEntry>(rootSyntaxNode));
+}
+
+bool KRSyntaxParserStackEntry::stacksAreEqual(const KRSyntaxParserStack::Ref& a,
+                                              const KRSyntaxParserStack::Ref& b) {
+    const KRSyntaxParserStack* x = a.get();
+    const KRSyntaxParserStack* y = b.get();
+    while (x != y) {
+        if (!x || !y || x->isEmpty() || y->isEmpty()) return false;
+        const KRSyntaxParserStackEntry* entryX = x->peek().get();
+        const KRSyntaxParserStackEntry* entryY = y->peek().get();
+        if (entryX != entryY && !entryX->isEqualToSyntaxParserStackEntry(*entryY)) return false;
+        x = x->pop().get();
+        y = y->pop().get();
+    }
+    return true;
+}
+
+} // namespace kr

@@ -1,0 +1,681 @@
+#include "foundation/KRLog.h"
+#include "syntax/KRSyntaxDefinitionCollection.h"
+#include "syntax/KRSyntaxParser.h"
+#include "syntax/KRSyntaxParserStackEntry.h"
+
+#include "KRSyntaxParserTestSupport.h"
+#include "KRSyntaxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kr {
+namespace {
+
+using test::dictionaryFromJSON;
+using test::KRLineListDataSource;
+using test::KRSyntaxParserRecorder;
+using test::splitLines;
+
+// Log lines written while alive.
+class LogLines {
+public:
+    LogLines() {
+        previous_ = KRSetLogSink([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+    ~LogLines() { KRSetLogSink(std::move(previous_)); }
+    size_t count(std::string_view fragment) const {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        for (const auto& line : lines_)
+            n += line.find(fragment) != std::string::npos;
+        return n;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    KRLogSink previous_;
+};
+
+size_t depth(const KRSyntaxParserStack::Ref& stack) {
+    size_t n = 0;
+    for (const KRSyntaxParserStack* s = stack.get(); s && !s->isEmpty(); s = s->pop().get())
+        ++n;
+    return n;
+}
+
+struct Case {
+    const char* name;
+    const char* grammar;
+    const char* input;
+    const char* expected;
+};
+
+class KRSyntaxParserTest : public ::testing::Test {
+protected:
+    KRSyntaxDefinitionCollection collection;
+
+    KRSyntaxNode* grammar(std::string_view json) {
+        KRSyntaxNode* root = collection.addSyntaxDefinition(dictionaryFromJSON(json));
+        EXPECT_NE(root, nullptr) << json;
+        return root;
+    }
+
+    // One run over all lines of text, from the grammar's first stack.
+    KRSyntaxParserRecorder parse(KRSyntaxNode* root, std::string_view text) {
+        collection.setCurrentBaseNode(root);
+        KRSyntaxParserRecorder recorder;
+        KRLineListDataSource source(splitLines(text));
+        KRSyntaxParser parser;
+        parser.setDelegate(&recorder);
+        parser.setDataSource(&source);
+        parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
+        return recorder;
+    }
+
+    // One run per line, each resumed from the stack the line before ended with, as the highlighter does.
+    KRSyntaxParserRecorder parseLineByLine(KRSyntaxNode* root, std::string_view text, bool parserPerLine) {
+        collection.setCurrentBaseNode(root);
+        KRSyntaxParserRecorder recorder;
+        auto parser = std::make_unique<KRSyntaxParser>();
+        KRSyntaxParserStack::Ref stack = KRSyntaxParserStackEntry::initialStack(root);
+        for (const std::u16string& line : splitLines(text)) {
+            if (parserPerLine) parser = std::make_unique<KRSyntaxParser>();
+            KRLineListDataSource source({line});
+            parser->setDelegate(&recorder);
+            parser->setDataSource(&source);
+            parser->continueParsingWithStack(stack);
+            stack = recorder.lines.back().stack;
+        }
+        return recorder;
+    }
+
+    std::string marked(std::string_view json, std::string_view text) {
+        return parse(grammar(json), text).markedText();
+    }
+
+    void expectCases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(marked(c.grammar, c.input), c.expected);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Which match wins
+
+TEST_F(KRSyntaxParserTest, TheEarliestMatchWinsAndOnEqualStartsTheFirstListedRule) {
+    const std::vector<Case> cases = {
+        {"keyword listed first",
+         R"~({"scopeName": "source.a", "patterns": [{"match": "if", "name": "kw"},
+             {"begin": "i", "end": "f", "name": "str"}]})~",
+         "x if\n", "x kw[if]\n"},
+        {"region listed first",
+         R"~({"scopeName": "source.b", "patterns": [{"begin": "i", "end": "f", "name": "str"},
+             {"match": "if", "name": "kw"}]})~",
+         "x if\n", "x str[if]\n"},
+        {"earlier start beats list order",
+         R"~({"scopeName": "source.c", "patterns": [{"match": "b", "name": "second"},
+             {"match": "a", "name": "first"}]})~",
+         "ab\n", "first[a]second[b]\n"},
+        {"a tie beyond the first chunk",
+         R"~({"scopeName": "source.d", "patterns": [{"match": "x+", "name": "xs"}, {"match": "xx", "name": "pair"}]})~",
+         "..........xx\n", "..........xs[xx]\n"},
+        {"a rule inside an included container keeps its place in the list",
+         R"~({"scopeName": "source.e", "patterns": [{"include": "#group"}, {"match": "ab", "name": "later"}],
+             "repository": {"group": {"patterns": [{"match": "a", "name": "inner"}]}}})~",
+         "ab\n", "inner[a]b\n"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(KRSyntaxParserTest, TheEndWinsATieUnlessItIsAppliedLast) {
+    const std::vector<Case> cases = {
+        {"end wins",
+         R"~({"scopeName": "source.a", "patterns": [{"begin": "<", "end": ">", "name": "tag",
+             "patterns": [{"match": ">>", "name": "shift"}]}]})~",
+         "<a>>b>\n", "tag[<a>]>b>\n"},
+        {"applied last: the nested rule wins",
+         R"~({"scopeName": "source.b", "patterns": [{"begin": "<", "end": ">", "name": "tag",
+             "applyEndPatternLast": 1, "patterns": [{"match": ">>", "name": "shift"}]}]})~",
+         "<a>>b>\n", "tag[<ashift[>>]b>]\n"},
+        {"applied last: an earlier end still wins",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "<", "end": ">", "name": "tag",
+             "applyEndPatternLast": "1", "patterns": [{"match": ">>", "name": "shift"}]}]})~",
+         "<a>b>>\n", "tag[<a>]b>>\n"},
+        {"a nested region that starts where the end matches does not open",
+         R"~({"scopeName": "source.d", "patterns": [{"begin": "\\(", "end": "(?=;)|\\)", "name": "paren",
+             "patterns": [{"begin": ";", "end": "!", "name": "semi"}]}]})~",
+         "(a;b)\n", "paren[(a];b)\n"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(KRSyntaxParserTest, RegionsReportNameContentAndCapturesInOrder) {
+    const std::vector<Case> cases = {
+        {"name, content, begin and end captures",
+         R"~({"scopeName": "source.a", "patterns": [{"begin": "(<)(\\w+)", "end": "(/)(>)", "name": "tag",
+             "contentName": "body", "beginCaptures": {"2": {"name": "tagname"}},
+             "endCaptures": {"2": {"name": "close"}}}]})~",
+         "<div x/>\n", "tag[<tagname[div]body[ x]/close[>]]\n"},
+        {"captures apply to begin and end, together with their own lists",
+         R"~({"scopeName": "source.b", "patterns": [{"begin": "(<)(\\w+)", "end": "(>)", "name": "tag",
+             "captures": {"1": {"name": "p"}}, "beginCaptures": {"1": {"name": "open"}, "2": {"name": "n"}}}]
+})~",
+         "<b>\n", "tag[p[open[<]]n[b]p[>]]\n"},
+        {"a region that does not end on its line stays open",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "/\\*", "end": "\\*/", "name": "comment"}]})~",
+         "a /* b\nc */ d\n", "a comment[/* b\nc */] d\n"},
+        {"an end at the very end of the line",
+         R"~({"scopeName": "source.d", "patterns": [{"begin": "#", "end": "\\n", "name": "comment"}]})~",
+         "a # b\nc\n", "a comment[# b\n]c\n"},
+    };
+    expectCases(cases);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// End expressions that refer back to the begin match
+
+TEST_F(KRSyntaxParserTest, BackReferencedEndsMatchTheBeginTextLiterallyOnLaterLines) {
+    const std::vector<Case> cases = {
+        {"heredoc",
+         R"~({"scopeName": "source.a", "patterns": [{"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc",
+             "contentName": "body"}]})~",
+         "x <<EOT\nhello EOT\nEOTX\nEOT\ny\n", "x heredoc[<<EOTbody[\nhello EOT\nEOTX\n]EOT]\ny\n"},
+        {"full stop and asterisk are literal",
+         R"~({"scopeName": "source.b", "patterns": [{"begin": "<<(\\S+)", "end": "^\\1$", "name": "heredoc"}]
+})~",
+         "<<E.*\nEXX\nE.*\nz\n", "heredoc[<<E.*\nEXX\nE.*]\nz\n"},
+        {"every character the escaping knows",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "<<'([^']*)'", "end": "^\\1$", "name": "heredoc"}]})~",
+         "<<'a+b|c(d)[e]{2}^$\\ #?\t'\naab\nc\na+b|c(d)[e]{2}^$\\ #?\t\nz\n",
+         "heredoc[<<'a+b|c(d)[e]{2}^$\\ #?\t'\naab\nc\na+b|c(d)[e]{2}^$\\ #?\t]\nz\n"},
+        {"two regions with different texts",
+         R"~({"scopeName": "source.d", "patterns": [{"begin": "<<(\\w+)", "end": "\\1", "name": "h",
+             "patterns": [{"include": "$self"}]}]
+})~",
+         "<<A <<B A B A\n", "h[<<A h[<<B A B] A]\n"},
+        {"an escaped backslash before a digit is no reference",
+         R"~({"scopeName": "source.e", "patterns": [{"begin": "a(b)", "end": "\\\\1", "name": "r"}]
+})~",
+         "ab x\\1 y\n", "r[ab x\\1] y\n"},
+        {"a named reference",
+         R"~({"scopeName": "source.f", "patterns": [{"begin": "<<(?<tag>\\w+)", "end": "^\\k<tag>$",
+             "name": "heredoc"}]
+})~",
+         "<<END\nEND1\nEND\n", "heredoc[<<END\nEND1\nEND]\n"},
+        {"a group that took no part is the empty text",
+         R"~({"scopeName": "source.g", "patterns": [{"begin": "(a)|(b)", "end": "x\\2y", "name": "r"}]
+})~",
+         "a xy\n", "r[a xy]\n"},
+        {"end captures number plain groups although a named one exists",
+         R"~({"scopeName": "source.h", "patterns": [{"begin": "<(\\w)", "end": "(?<n>\\1)(!)", "name": "r",
+             "endCaptures": {"2": {"name": "bang"}}}]
+})~",
+         "<a a!\n", "r[<a abang[!]]\n"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(KRSyntaxParserTest, BackReferencedEndsAgreeWhenResumedLineByLineWithAFreshParser) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.h", "patterns": [
+        {"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc"}, {"match": "\\bkw\\b", "name": "kw"}]
+})~");
+    const char* text = "kw <<EOT\nkw\n<<OTHER\nEOT\nkw\n<<A\nA\n";
+    const std::string expected = "kw[kw] heredoc[<<EOT\nkw\n<<OTHER\nEOT]\nkw[kw]\nheredoc[<<A\nA]\n";
+    EXPECT_EQ(parse(root, text).markedText(), expected);
+    EXPECT_EQ(parseLineByLine(root, text, false).markedText(), expected);
+    EXPECT_EQ(parseLineByLine(root, text, true).markedText(), expected);
+}
+
+TEST_F(KRSyntaxParserTest, EndExpressionsWithoutReferencesAreCompiledOnceAndKeptOnTheRule) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.e", "patterns": [
+        {"begin": "\\(", "end": "\\)", "name": "paren"}, {"begin": "<<(\\w+)", "end": "\\1", "name": "h"}]
+})~");
+    KRSyntaxNode* paren = (*root->patterns())[0]->node();
+    KRSyntaxNode* heredoc = (*root->patterns())[1]->node();
+    parse(root, "(a) <<X X\n");
+    const auto kept = paren->endRegEx();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->pattern(), "\\)");
+    EXPECT_EQ(heredoc->endRegEx(), nullptr); // it depends on each begin match
+    parse(root, "(b)\n");
+    EXPECT_EQ(paren->endRegEx(), kept);
+}
+
+TEST_F(KRSyntaxParserTest, AnEndThatDoesNotCompileIsLoggedOnceAndTheRegionStaysOpen) {
+    LogLines log;
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.e", "patterns": [
+        {"begin": "\\{", "end": "(", "name": "block"}, {"begin": "<(\\w)", "end": "\\1(", "name": "ref"
+}]
+})~");
+    EXPECT_EQ(parse(root, "{ a\nb\nc\n").markedText(), "block[{ a\nb\nc\n");
+    EXPECT_EQ(log.count("compiling expression ("), 1u);
+    EXPECT_EQ(parse(root, "<x\ny\n").markedText(), "ref[<x\ny\n");
+    EXPECT_EQ(log.count("compiling expression x("), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rules that match the empty text
+
+TEST_F(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
+    const std::vector<Case> cases = {
+        {"a match rule that only matches the empty text never matches",
+         R"~({"scopeName": "source.a", "patterns": [{"match": "(?=x)", "name": "never"}, {"match": "b", "name": "kw"}]})~",
+         "axb\n", "axkw[b]\n"},
+        {"a begin rule that matches the empty text opens its region",
+         R"~({"scopeName": "source.b", "patterns": [{"begin": "(?=x)", "end": "b", "name": "region"}]
+})~",
+         "axb c\n", "aregion[xb] c\n"},
+        {"begin and end both empty at one position open and close once",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "(?=x)", "end": "(?=x)", "name": "loop"},
+             {"match": "x", "name": "x"}]
+})~",
+         "axbx\n", "aloop[]x[x]bloop[]x[x]\n"},
+        {"a region does not reopen itself on empty text",
+         R"~({"scopeName": "source.d", "patterns": [{"begin": "(?=x)", "end": "y", "name": "r",
+             "patterns": [{"include": "$self"}]}]
+})~",
+         "axxy\n", "ar[xxy]\n"},
+        {"once text is consumed it may open again, nested",
+         R"~({"scopeName": "source.e", "patterns": [{"begin": "(?=x)", "end": "y", "name": "r",
+             "patterns": [{"include": "$self"}, {"match": "x", "name": "x"}]}]
+})~",
+         "axxyy\n", "ar[x[x]r[x[x]y]y]\n"},
+        {"two rules that open each other on empty text",
+         R"~({"scopeName": "source.f", "patterns": [{"include": "#a"}], "repository": {
+             "a": {"begin": "(?=x)",
+    "end" : "y",
+    "name" : "a",
+    "patterns" : [ {"include" : "#b"} ]
+},
+    "b" : {
+    "begin" : "(?=x)", "end" : "z", "name" : "b", "patterns" : [ {"include" : "#a"} ]
+}
+}
+})~",
+         "xzy\n", "a[b[xz]y]\n"},
+        {"an empty end applied last against an empty nested begin",
+         R"~({"scopeName": "source.g", "patterns": [{"begin": "a", "end": "(?=b)", "name": "r",
+             "applyEndPatternLast": 1, "patterns": [{"begin": "(?=b)", "end": "(?=b)", "name": "inner"}]}]
+})~",
+         "ab\n", "r[ainner[]]b\n"},
+        {"an empty begin at the end of the line",
+         R"~({"scopeName": "source.h", "patterns": [{"begin": "$", "end": "^", "name": "eol"}]})~",
+         "ab\ncd\n", "abeol[\n]cd\n"},
+    };
+    expectCases(cases);
+}
+
+TEST_F(KRSyntaxParserTest, ARegionOpeningOnEmptyTextInsideItselfDoesNotGrowFromLineToLine) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.grow", "patterns": [
+        {"begin": "", "end": "(?!)", "name": "r", "patterns": [{"include": "$self"}]}]
+})~");
+    const std::string text = "ab\ncd\n\nef\n";
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        const KRSyntaxParserRecorder result =
+            mode == 0 ? parse(root, text) : parseLineByLine(root, text, mode == 2);
+        ASSERT_EQ(result.lines.size(), 4u);
+        for (const auto& line : result.lines)
+            EXPECT_EQ(depth(line.stack), 2u);
+        EXPECT_EQ(result.markedText(), "r[ab\ncd\n\nef\n");
+    }
+    // Consumed text lets it nest once more per consumption, like any region.
+    KRSyntaxNode* consuming = grammar(R"~({"scopeName": "source.consume", "patterns": [
+        {"begin": "(?=\\w)", "end": "(?!)", "name": "r", "patterns": [{"include": "$self"}, {"match": "\\w"}]
+    }]
+    })~");
+    EXPECT_EQ(depth(parse(consuming, "abc\n").lines.back().stack), 4u);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Captures
+
+TEST_F(KRSyntaxParserTest, CapturesNestByPositionAndGroupNumber) {
+    const std::vector<Case> cases = {
+        {"the whole match and its first character",
+         R"~({"scopeName": "source.a", "patterns": [{"match": "((a)b)", "captures": {"1": {"name": "one"},
+             "2": {"name": "two"}}}]})~",
+         "ab\n", "one[two[a]b]\n"},
+        {"nested groups",
+         R"~({"scopeName": "source.b", "patterns": [{"match": "((a)(b))c", "name": "m",
+             "captures": {"1": {"name": "outer"}, "2": {"name": "x"}, "3": {"name": "y"}}}]})~",
+         "abc\n", "m[outer[x[a]y[b]]c]\n"},
+        {"a group closes before its sibling opens at the same position",
+         R"~({"scopeName": "source.c", "patterns": [{"match": "(a)(b)", "captures": {"2": {"name": "two"},
+             "1": {"name": "one"}}}]
+})~",
+         "ab\n", "one[a]two[b]\n"},
+        {"a nested group that starts before its parent ends and runs past it",
+         R"~({"scopeName": "source.d", "patterns": [{"match": "((?=(ab))a)b", "captures": {"1": {"name": "one"},
+             "2": {"name": "two"}}}]})~",
+         "ab\n", "one[a]two[b]\n"},
+        {"a sibling that starts inside an earlier group and runs past it",
+         R"~({"scopeName": "source.e", "patterns": [{"match": "(?=(ab))(a)(bc)", "captures": {"1": {"name": "one"},
+             "2": {"name": "two"}, "3": {"name": "three"}}}]
+})~",
+         "abc\n", "one[two[a]b]three[c]\n"},
+        {"named groups",
+         R"~({"scopeName": "source.f", "patterns": [{"match": "(?<kw>if) (?<id>\\w+)", "captures": {
+             "kw": {"name": "keyword"}, "id": {"name": "identifier"}, "none": {"name": "missing"}}}]
+})~",
+         "if x\n", "keyword[if] identifier[x]\n"},
+        {"only the key 0: no capture scopes",
+         R"~({"scopeName": "source.g", "patterns": [{"match": "ab", "name": "m", "captures": {"0": {"name": "zero"}}}]})~",
+         "ab\n", "m[ab]\n"},
+        {"groups that took no part, lie outside the match or do not exist",
+         R"~({"scopeName": "source.h", "patterns": [{"match": "(?<=(x))(a)|(b)", "captures": {"1": {"name": "behind"},
+             "2": {"name": "a"}, "3": {"name": "b"}, "9": {"name": "nine"}}}]
+})~",
+         "xa b\n", "xa[a] b[b]\n"},
+        {"a group without a name",
+         R"~({"scopeName": "source.i", "patterns": [{"match": "(a)", "captures": {"1": {}}}]
+})~",
+         "a\n", "-[a]\n"},
+        {"two captures of one group nest in list order",
+         R"~({"scopeName": "source.j", "patterns": [{"match": "(?<w>a)", "captures": {"1": {"name": "number"},
+             "w": {"name": "name"}}}]
+})~",
+         "a\n", "number[name[a]]\n"},
+        {"empty groups report nothing",
+         R"~({"scopeName": "source.k", "patterns": [{"match": "a()", "captures": {"1": {"name": "e"}}}]
+})~",
+         "a\n", "a\n"},
+    };
+    expectCases(cases);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Positions and the chunked search
+
+TEST_F(KRSyntaxParserTest, PositionsAreUTF16OffsetsAlsoAfterCharactersOutsideTheBasicPlane) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.u", "patterns": [
+        {"match": "\\b(if)\\b", "name": "kw", "captures": {"1": {"name": "word"}}},
+        {"begin": "«", "end": "»", "name": "quote"}]})~");
+    const KRSyntaxParserRecorder result = parse(root, "é😀 if «😀» 😀\n");
+    ASSERT_EQ(result.lines.size(), 1u);
+    std::vector<std::pair<bool, uint32_t>> events;
+    for (const auto& event : result.lines[0].events)
+        events.emplace_back(event.start, event.position);
+    // é is one unit, each 😀 two.
+    const std::vector<std::pair<bool, uint32_t>> expected = {{true, 4},  {true, 4}, {false, 6},
+                                                             {false, 6}, {true, 7}, {false, 11}};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(result.markedText(), "é😀 kw[word[if]] quote[«😀»] 😀\n");
+}
+
+TEST_F(KRSyntaxParserTest, LinesStopAtTheirFirstZeroCharacterAndKeepLoneSurrogatesAsOneUnit) {
+    KRSyntaxNode* root =
+        grammar(R"~({"scopeName": "source.z", "patterns": [{"match": "if", "name": "kw"}]})~");
+    KRSyntaxParserRecorder recorder;
+    KRLineListDataSource source({std::u16string(u"if\0if\n", 6), std::u16string(u"\xD800if\n")});
+    KRSyntaxParser parser;
+    parser.setDelegate(&recorder);
+    parser.setDataSource(&source);
+    collection.setCurrentBaseNode(root);
+    parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
+    ASSERT_EQ(recorder.lines.size(), 2u);
+    ASSERT_EQ(recorder.lines[0].events.size(), 2u);
+    EXPECT_EQ(recorder.lines[0].events[1].position, 2u);
+    ASSERT_EQ(recorder.lines[1].events.size(), 2u);
+    EXPECT_EQ(recorder.lines[1].events[0].position, 1u);
+    EXPECT_EQ(recorder.lines[1].events[1].position, 3u);
+}
+
+TEST_F(KRSyntaxParserTest, AMatchFarIntoALongLineIsFoundAndMovesTheRunningMean) {
+    struct MeanCase {
+        KRAverageMatchDistance before;
+        KRAverageMatchDistance after;
+    };
+    const MeanCase cases[] = {
+        {{0, 0}, {90, 1}},                   // no mean yet: chunks of 6
+        {{0.25f, 4}, {18.2f, 5}},            // chunks of 1
+        {{3.2f, 20000}, {47, 2}},            // too many values: starts over from (4, 1)
+        {{500, 3}, {(90 + 1500) / 4.0f, 4}}, // one chunk reaches past the match
+    };
+    // The match takes the line delimiter with it, so no further search runs on the line.
+    const std::string line = std::string(90, 'a') + "kw" + std::string(8, 'b') + "\n";
+    for (const MeanCase& c : cases) {
+        SCOPED_TRACE(c.before.cumulativeAverage);
+        KRSyntaxNode* root =
+            grammar(R"~({"scopeName": "source.far", "patterns": [{"match": "kwb*\\n", "name": "kw"}]})~");
+        root->setAverageMatchDistance(c.before);
+        EXPECT_EQ(parse(root, line).markedText(), std::string(90, 'a') + "kw[kwbbbbbbbb\n]");
+        EXPECT_EQ(root->averageMatchDistance().valueCount, c.after.valueCount);
+        EXPECT_NEAR(root->averageMatchDistance().cumulativeAverage, c.after.cumulativeAverage, 0.01);
+    }
+    // Nothing found: the mean takes a distance of 20; the limit itself is never searched.
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.none", "patterns": [{"match": "zz"}]})~");
+    parse(root, "abc\n");
+    EXPECT_EQ(root->averageMatchDistance(), (KRAverageMatchDistance{20, 1}));
+}
+
+TEST_F(KRSyntaxParserTest, TheChunkSizeNeverChangesWhatIsFound) {
+    const char* json = R"~({"scopeName": "source.chunks", "patterns": [
+        {"match": "\\b(if|else|while)\\b", "name": "kw"},
+        {"begin": "\"", "end": "\"", "name": "str", "patterns": [{"match": "\\\\.", "name": "esc"}]},
+        {"begin": "\\(", "end": "\\)", "name": "paren", "patterns": [{"include": "$self"}]},
+        {"match": "(?<=\\s)x{3,}", "name": "xs"},
+        {"begin": "(?=\\{)", "end": "\\}", "name": "block", "patterns": [{"match": "\\{", "name": "open"},
+            {"include": "$self"}]}]
+})~";
+    const std::string text = "a if (b \"c\\\"d\" else) {while x xxxx {}} 😀(if)\n"
+                             "                                            while\n";
+    std::string reference;
+    for (float average : {0.0f, 1.0f, 2.0f, 3.5f, 7.0f, 40.0f, 10000.0f}) {
+        SCOPED_TRACE(average);
+        KRSyntaxDefinitionCollection own;
+        KRSyntaxNode* root = own.addSyntaxDefinition(dictionaryFromJSON(json));
+        ASSERT_NE(root, nullptr);
+        own.setCurrentBaseNode(root);
+        // Every context starts with this mean; each then moves its own as it goes.
+        const std::function<void(KRSyntaxNode*)> preset = [&](KRSyntaxNode* node) {
+            node->setAverageMatchDistance({average, average > 0 ? 1u : 0u});
+        };
+        preset(root);
+        for (const auto& pattern : *root->patterns())
+            preset(pattern->node());
+        KRSyntaxParserRecorder recorder;
+        KRLineListDataSource source(splitLines(text));
+        KRSyntaxParser parser;
+        parser.setDelegate(&recorder);
+        parser.setDataSource(&source);
+        parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
+        if (reference.empty()) reference = recorder.markedText();
+        EXPECT_EQ(recorder.markedText(), reference);
+    }
+    // Inside the block, "{" ties between the rule listed first and the block's own begin: the first wins.
+    EXPECT_EQ(reference,
+              "a kw[if] paren[(b str[\"cesc[\\\"]d\"] kw[else])] block[open[{]kw[while] x xs[xxxx] "
+              "open[{]}]} 😀paren[(kw[if])]\n"
+              "                                            kw[while]\n");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Includes
+
+TEST_F(KRSyntaxParserTest, BaseAndOtherGrammarsAreIncluded) {
+    grammar(R"~({"scopeName": "source.inner", "patterns": [
+        {"match": "\\binner\\b", "name": "kw.inner"},
+        {"begin": "\\(", "end": "\\)", "name": "paren.inner", "patterns": [{"include": "$base"}]},
+        {"include": "#word"}],
+        "repository": {
+    "word" : {
+        "match" : "\\bword\\b", "name" : "word.inner"
+    }
+}
+})~");
+    KRSyntaxNode* outer = grammar(R"~({"scopeName": "source.outer", "patterns": [
+        {"begin": "<<", "end": ">>", "name": "embedded", "patterns": [{"include": "source.inner"}]},
+        {"match": "\\bouter\\b", "name": "kw.outer"}, {"include": "source.missing"}]})~");
+    LogLines log;
+    EXPECT_EQ(
+        parse(outer, "outer << inner word (outer inner) >> inner\n").markedText(),
+        "kw.outer[outer] embedded[<< kw.inner[inner] word.inner[word] paren.inner[(kw.outer[outer] inner)] "
+        ">>] inner\n");
+    KRSyntaxNode* inner = collection.rootSyntaxNodeForScopeName("source.inner");
+    EXPECT_EQ(parse(inner, "inner (outer inner)\n").markedText(),
+              "kw.inner[inner] paren.inner[(outer kw.inner[inner])]\n");
+}
+
+TEST_F(KRSyntaxParserTest, IncludesThatLeadBackToTheirContainerEndTheSearch) {
+    KRSyntaxNode* root =
+        grammar(R"~({"scopeName": "source.cycle", "patterns": [{"include": "#a"}, {"include": "$self"}],
+        "repository": {"a": {"patterns": [{"include": "#b"}, {"match": "a", "name": "a"}]},
+                       "b": {"patterns": [{"include": "#a"}, {"include": "$base"}, {"match": "b", "name": "b"}]}}})~");
+    EXPECT_EQ(parse(root, "ab\n").markedText(), "a[a]b[b]\n");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Runs, stacks and line ends
+
+TEST_F(KRSyntaxParserTest, WholeLineByLineAndOtherLineEndsGiveTheSameScopes) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.same", "patterns": [
+        {"begin": "/\\*", "end": "\\*/", "name": "comment.block", "captures": {"0": {"name": "x"}}},
+        {"match": "//.*$", "name": "comment.line"},
+        {"begin": "\"", "end": "\"|$", "name": "string", "patterns": [{"match": "\\\\.", "name": "escape"}]},
+        {"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc", "contentName": "body"},
+        {"match": "\\b(if|else|return)\\b", "name": "keyword"},
+        {"match": "(\\w+)(\\()", "captures": {"1": {"name": "function"}, "2": {"name": "paren"}}},
+        {"begin": "\\{", "end": "\\}", "name": "block", "patterns": [{"include": "$self"}]}]
+})~");
+    const std::string text = "if (a) { // note\n"
+                             "  return f(\"x\\\"y\"); /* open\n"
+                             "  still */ else {\n"
+                             "\"unterminated\n"
+                             "s = <<END\n"
+                             "  😀 if\n"
+                             "END\n"
+                             "}}\n"
+                             "last";
+    const std::string expected = parse(root, text).segments();
+    EXPECT_NE(expected.find("3 0 10 block comment.block"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("6 0 7 block block heredoc body"), std::string::npos) << expected;
+    EXPECT_EQ(parseLineByLine(root, text, false).segments(), expected);
+    EXPECT_EQ(parseLineByLine(root, text, true).segments(), expected);
+    std::string crlf, cr;
+    for (char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+    }
+    EXPECT_EQ(parse(root, crlf).segments(), expected);
+    EXPECT_EQ(parseLineByLine(root, crlf, true).segments(), expected);
+    EXPECT_EQ(parse(root, cr).segments(), expected);
+}
+
+TEST_F(KRSyntaxParserTest, ARunReportsItsScopesAndEveryLineItsStack) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.run", "patterns": [
+        {"begin": "\\{", "end": "\\}", "name": "block"}, {"match": "x", "name": "x"}]})~");
+    const KRSyntaxParserRecorder result = parse(root, "x\n{\nx\n}\n");
+    EXPECT_EQ(result.runStarts, (std::vector<std::optional<std::string>>{"source.run"}));
+    EXPECT_EQ(result.runEnds, (std::vector<std::optional<std::string>>{"source.run"}));
+    ASSERT_EQ(result.lines.size(), 4u);
+    EXPECT_EQ(depth(result.lines[0].stack), 1u);
+    EXPECT_EQ(depth(result.lines[1].stack), 2u);
+    // A line that opens and closes nothing hands on the very stack it started from.
+    EXPECT_EQ(result.lines[2].stack, result.lines[1].stack);
+    // Closing the region goes back to the stack it was opened on.
+    EXPECT_EQ(result.lines[3].stack, result.lines[0].stack);
+
+    // A run that ends inside a region reports the region's rule, which has no scope name of its own.
+    const KRSyntaxParserRecorder open = parse(root, "{\n");
+    EXPECT_EQ(open.runEnds, (std::vector<std::optional<std::string>>{std::nullopt}));
+}
+
+TEST_F(KRSyntaxParserTest, TheGrammarsRootNeverCloses) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.root", "end": "x", "name": "whole",
+        "patterns": [{"match": "y", "name": "y"}]})~");
+    const KRSyntaxParserRecorder result = parse(root, "x y x\ny\n");
+    EXPECT_EQ(result.markedText(), "x y[y] x\ny[y]\n");
+    EXPECT_EQ(depth(result.lines.back().stack), 1u);
+}
+
+TEST_F(KRSyntaxParserTest, StackEntriesCompareByRuleAndBeginMatchText) {
+    LogLines log;
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.eq", "patterns": [
+        {"begin": "<<(\\w+)(?=(\\w*))", "end": "^\\1$", "name": "heredoc"
+}, {"begin": "\\{", "end": "\\}"}]
+})~");
+    // Lines 1, 2 and 4 open equal heredocs, line 3 one with another text.
+    const KRSyntaxParserRecorder result = parse(root, "<<A\nA\n<<A\nA\n<<B\nB\n{\n}\n{\n");
+    const auto& lines = result.lines;
+    const auto top = [&](size_t line) { return lines[line].stack->peek(); };
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_NE(top(0), top(2));
+    EXPECT_TRUE(top(0)->isEqualToSyntaxParserStackEntry(*top(2)));
+    EXPECT_TRUE(KRSyntaxParserStackEntry::stacksAreEqual(lines[0].stack, lines[2].stack));
+    EXPECT_EQ(log.count("targetA:"), 0u);
+    EXPECT_FALSE(top(0)->isEqualToSyntaxParserStackEntry(*top(4)));
+    EXPECT_EQ(log.count("targetA: <<A\n targetB: <<B\n"), 1u);
+    EXPECT_FALSE(top(0)->isEqualToSyntaxParserStackEntry(*top(6))); // another rule
+    EXPECT_TRUE(top(6)->isEqualToSyntaxParserStackEntry(*top(8)));  // no begin match kept
+    EXPECT_FALSE(KRSyntaxParserStackEntry::stacksAreEqual(lines[0].stack, lines[1].stack));
+    EXPECT_FALSE(KRSyntaxParserStackEntry::stacksAreEqual(lines[0].stack, nullptr));
+    EXPECT_TRUE(KRSyntaxParserStackEntry::stacksAreEqual(nullptr, nullptr));
+    EXPECT_TRUE(KRSyntaxParserStackEntry::stacksAreEqual(lines[1].stack, lines[3].stack));
+}
+
+TEST_F(KRSyntaxParserTest, BeginMatchesWithTheSameWholeTextButOtherGroupsDiffer) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.ahead", "patterns": [
+        {"begin": "<<(?=(\\w+))", "end": "^\\1$", "name": "heredoc"}]
+})~");
+    const KRSyntaxParserRecorder result = parse(root, "<<A\nA\n<<B\nB\n");
+    ASSERT_EQ(result.markedText(), "heredoc[<<A\nA]\nheredoc[<<B\nB]\n");
+    const auto& a = result.lines[0].stack->peek();
+    const auto& b = result.lines[2].stack->peek();
+    EXPECT_FALSE(a->isEqualToSyntaxParserStackEntry(*b));
+}
+
+TEST_F(KRSyntaxParserTest, ParsersOnSeveralThreadsShareOneGrammar) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.threads", "patterns": [
+        {"match": "\\b(alpha|beta)\\b", "name": "kw"}, {"include": "#str"}, {"begin": "<<(\\w+)", "end": "\\1"}],
+        "repository": {
+    "str" : {
+        "begin" : "'", "end" : "'", "name" : "str"
+    }
+}
+})~");
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "alpha 'beta' <<X beta X gamma\n";
+    collection.setCurrentBaseNode(root);
+    std::vector<std::string> results(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] {
+            KRSyntaxParserRecorder recorder;
+            KRLineListDataSource source(splitLines(text));
+            KRSyntaxParser parser;
+            parser.setDelegate(&recorder);
+            parser.setDataSource(&source);
+            parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
+            results[t] = recorder.markedText();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& result : results)
+        EXPECT_EQ(result, results[0]);
+    EXPECT_EQ(results[0].substr(0, 29), "kw[alpha] str['beta'] <<X bet");
+}
+
+TEST_F(KRSyntaxParserTest, HostileBacktrackingGivesUpInsteadOfHanging) {
+    LogLines log;
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.hostile", "patterns": [
+        {"match": "(\\w+\\s?)*$", "name": "bad"}, {"match": "!", "name": "bang"}]})~");
+    const std::string line = std::string(40, 'a') + "!\n";
+    EXPECT_EQ(parse(root, line).markedText(), std::string(40, 'a') + "bang[!]\n");
+    EXPECT_EQ(log.count("gave up"), 1u);
+}
+
+} // namespace
+} // namespace kr
