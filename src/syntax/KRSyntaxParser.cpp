@@ -248,7 +248,7 @@ void KRSyntaxParser::endMatchWithBeginMatch(
     endMatch.state = EndMatch::State::NotFound;
     endMatch.searchedFrom = position_;
     // \G anchors at the position searched from, so only without it does a miss stay a miss further on.
-    endMatch.stillNotFoundLater = !expression || expression->pattern().find("\\G") == std::string::npos;
+    endMatch.stillNotFoundLater = !expression || !expression->anchorsAtSearchStart();
     if (!expression) return;
     std::unique_ptr<KRRegexRegion> region = takeRegion();
     if (!expression->search(line_.text(), position_, line_.length(), *region)) {
@@ -359,59 +359,47 @@ void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const
                                    const Match& match, uint32_t location, uint32_t end) {
     if ((!captures && !more) || location == end) return;
     const KRRegexRegion& region = *match.region;
-    captureStarts_.clear();
-    captureEnds_.clear();
-    // Both lists are one set of groups: reported apart, a group of the second list could open before the
-    // position a group of the first list has already closed at.
-    std::vector<const KRSyntaxNodeCapture*>& all = captureList_;
-    all.clear();
-    for (const auto* list : {captures, more}) {
+    captures_.clear();
+    // Both lists make one set of groups, so that their scopes nest with each other.
+    for (const KRSyntaxNode::Captures* list : {captures, more}) {
         if (!list) continue;
-        for (const KRSyntaxNodeCapture& capture : *list)
-            all.push_back(&capture);
-    }
-    for (const KRSyntaxNodeCapture* capturePointer : all) {
-        const KRSyntaxNodeCapture& capture = *capturePointer;
-        int group = -1;
-        if (capture.captureIndex != KRNotFound) {
-            if (capture.captureIndex < static_cast<uint32_t>(region.count()))
-                group = int(capture.captureIndex);
-        } else if (match.expression) {
-            const std::vector<int> numbers = match.expression->groupNumbersForName(capture.captureName);
-            if (!numbers.empty() && numbers.front() < region.count()) group = numbers.front();
+        for (const KRSyntaxNodeCapture& capture : *list) {
+            int group = -1;
+            if (capture.captureIndex != KRNotFound) {
+                if (capture.captureIndex < static_cast<uint32_t>(region.count()))
+                    group = static_cast<int>(capture.captureIndex);
+            } else if (match.expression) {
+                const std::vector<int> numbers = match.expression->groupNumbersForName(capture.captureName);
+                if (!numbers.empty() && numbers.front() < region.count()) group = numbers.front();
+            }
+            if (group < 0 || region.begin(group) < 0) continue; // a group that took no part
+            const uint32_t groupStart = std::max(location, line_.lineOffset(size_t(region.begin(group))));
+            const uint32_t groupEnd = std::min(end, line_.lineOffset(size_t(region.end(group))));
+            if (groupStart >= groupEnd) continue;
+            captures_.push_back(
+                {groupStart, groupEnd, uint32_t(group), uint32_t(captures_.size()), &capture.scopeName});
         }
-        if (group < 0 || region.begin(group) < 0) continue;
-        const uint32_t groupStart = std::max(location, line_.lineOffset(size_t(region.begin(group))));
-        const uint32_t groupEnd = std::min(end, line_.lineOffset(size_t(region.end(group))));
-        if (groupStart >= groupEnd) continue;
-        const uint32_t index = uint32_t(captureStarts_.size());
-        captureStarts_.push_back({groupStart, uint32_t(group), index, &capture.scopeName});
-        captureEnds_.push_back({groupEnd, uint32_t(group), index, &capture.scopeName});
     }
-    if (captureStarts_.empty()) return;
-    // Groups are numbered in the order of their opening parentheses, nested ones after the group around
-    // them: opening lower numbers first and closing higher numbers first nests the scopes. A group that
-    // begins before the one ahead of it has closed (only look-arounds make that possible) opens where that
-    // one closed, so positions never go back.
-    // Two captures of one group nest in the order they are listed.
-    std::sort(captureStarts_.begin(), captureStarts_.end(), [](const CaptureEvent& a, const CaptureEvent& b) {
-        return std::tie(a.position, a.group, a.index) < std::tie(b.position, b.group, b.index);
+    // Groups are numbered in the order of their opening parentheses, a nested group after the one around
+    // it; so at equal starts the lower number opens first. Each capture nests in the ones open when it
+    // starts: one that would run past such a one (look-arounds make that possible) is cut at its end, so
+    // scopes always nest and positions never go back.
+    std::sort(captures_.begin(), captures_.end(), [](const Capture& a, const Capture& b) {
+        return std::tie(a.start, a.group, a.index) < std::tie(b.start, b.group, b.index);
     });
-    std::sort(captureEnds_.begin(), captureEnds_.end(), [](const CaptureEvent& a, const CaptureEvent& b) {
-        return std::tie(a.position, b.group, b.index) < std::tie(b.position, a.group, a.index);
-    });
-    uint32_t reached = location;
-    size_t nextStart = 0, nextEnd = 0;
-    while (nextStart < captureStarts_.size() || nextEnd < captureEnds_.size()) {
-        const bool startNext = nextStart < captureStarts_.size() &&
-                               (nextEnd == captureEnds_.size() ||
-                                captureEnds_[nextEnd].group >= captureStarts_[nextStart].group);
-        const CaptureEvent& event = startNext ? captureStarts_[nextStart++] : captureEnds_[nextEnd++];
-        reached = std::max(reached, event.position);
-        if (startNext)
-            reportStart(*event.scope, reached);
-        else
-            reportEnd(*event.scope, reached);
+    openCaptures_.clear();
+    for (Capture capture : captures_) {
+        while (!openCaptures_.empty() && openCaptures_.back().end <= capture.start) {
+            reportEnd(*openCaptures_.back().scope, openCaptures_.back().end);
+            openCaptures_.pop_back();
+        }
+        if (!openCaptures_.empty()) capture.end = std::min(capture.end, openCaptures_.back().end);
+        reportStart(*capture.scope, capture.start);
+        openCaptures_.push_back(capture);
+    }
+    while (!openCaptures_.empty()) {
+        reportEnd(*openCaptures_.back().scope, openCaptures_.back().end);
+        openCaptures_.pop_back();
     }
 }
 

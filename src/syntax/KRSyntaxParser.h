@@ -69,10 +69,11 @@ private:
         Match match;
     };
     struct Chunk;
-    struct CaptureEvent {
-        uint32_t position;
+    // A capture group's range in line offsets, clipped to its match.
+    struct Capture {
+        uint32_t start, end;
         uint32_t group;
-        uint32_t index; // in the rule's capture list
+        uint32_t index; // in the rule's capture lists
         const std::optional<std::string>* scope;
     };
     // The first match of an expression at or after a position of the line, kept while it stays valid.
@@ -130,8 +131,7 @@ private:
     uint64_t lineGeneration_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
-    std::vector<CaptureEvent> captureStarts_, captureEnds_;
-    std::vector<const KRSyntaxNodeCapture*> captureList_;
+    std::vector<Capture> captures_, openCaptures_;
     // End expressions built from the begin matches of the most recently used regions, most recent first.
     std::vector<BuiltEndExpression> builtEndExpressions_;
     // Rules whose end expression does not compile: logged once, then treated as having none.

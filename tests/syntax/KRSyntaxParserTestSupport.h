@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ private:
 // within a line and never leave it.
 class KRSyntaxParserRecorder : public KRSyntaxParserDelegate {
 public:
+    static constexpr size_t kMaximumEventsPerLine = 100'000;
+
     struct Event {
         bool start;
         std::optional<std::string> scope;
@@ -154,6 +157,11 @@ private:
         EXPECT_FALSE(lines.empty()) << "a scope outside a line";
         if (lines.empty()) return;
         Line& line = lines.back();
+        // A parser that loops would never return: stop it with a failure instead.
+        if (line.events.size() > kMaximumEventsPerLine) {
+            ADD_FAILURE() << "the parser reports without end";
+            throw std::runtime_error("runaway parser");
+        }
         EXPECT_LE(event.position, line.text.size()) << "a position past the end of the line";
         if (!line.events.empty()) {
             EXPECT_GE(event.position, line.events.back().position) << "a position went back";

@@ -355,15 +355,22 @@ TEST_F(KRSyntaxParserTest, CapturesNestByPositionAndGroupNumber) {
              "1": {"name": "one"}}}]
 })~",
          "ab\n", "one[a]two[b]\n"},
-        {"a nested group that starts before its parent ends and runs past it",
+        {"a nested group that starts before its parent ends and runs past it is cut at the parent's end",
          R"~({"scopeName": "source.d", "patterns": [{"match": "((?=(ab))a)b", "captures": {"1": {"name": "one"},
              "2": {"name": "two"}}}]})~",
-         "ab\n", "one[a]two[b]\n"},
-        {"a sibling that starts inside an earlier group and runs past it",
+         "ab\n", "one[two[a]]b\n"},
+        {"a sibling that starts inside an earlier group is cut at that group's end",
          R"~({"scopeName": "source.e", "patterns": [{"match": "(?=(ab))(a)(bc)", "captures": {"1": {"name": "one"},
-             "2": {"name": "two"}, "3": {"name": "three"}}}]
-})~",
-         "abc\n", "one[two[a]b]three[c]\n"},
+             "2": {"name": "two"}, "3": {"name": "three"}}}]})~",
+         "abc\n", "one[two[a]three[b]]c\n"},
+        {"a group numbered after another that starts before it encloses it",
+         R"~({"scopeName": "source.l", "patterns": [{"match": "x(y(?<=(xy)))", "captures": {"1": {"name": "one"},
+             "2": {"name": "two"}}}]})~",
+         "xy\n", "two[xone[y]]\n"},
+        {"begin captures and captures nest as one set",
+         R"~({"scopeName": "source.m", "patterns": [{"begin": "((a)b)", "end": "$", "captures": {"2": {"name": "two"}},
+             "beginCaptures": {"1": {"name": "one"}}}]})~",
+         "ab\n", "one[two[a]b]\n"},
         {"named groups",
          R"~({"scopeName": "source.f", "patterns": [{"match": "(?<kw>if) (?<id>\\w+)", "captures": {
              "kw": {"name": "keyword"}, "id": {"name": "identifier"}, "none": {"name": "missing"}}}]
