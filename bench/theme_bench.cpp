@@ -6,6 +6,8 @@
 #include "foundation/KRValue.h"
 #include "syntax/KRSyntaxTheme.h"
 
+#include "KRBenchmarkScopes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,99 +19,8 @@ namespace {
 
 using kr::KRValue;
 
-const std::vector<std::string>& scopePath() {
-    static const std::vector<std::string> path = {
-        "text.html.markdown",
-        "markup.fenced_code.block.markdown",
-        "source.js",
-        "meta.class.js",
-        "meta.method.js",
-        "meta.block.js",
-        "meta.function-call.js",
-        "meta.arguments.js",
-        "string.quoted.double.js",
-        "punctuation.definition.string.end.js",
-    };
-    return path;
-}
-
-// Selectors as themes write them, then their combinations with "," and " - " up to 200; deterministic.
-std::vector<std::string> themeSelectors() {
-    const std::vector<std::string> parts = {
-        "comment",
-        "comment.line.double-slash",
-        "comment.block.documentation",
-        "string",
-        "string.quoted.double",
-        "string.quoted.single",
-        "string.regexp",
-        "string.template",
-        "constant.numeric",
-        "constant.language",
-        "constant.character.escape",
-        "variable",
-        "variable.parameter",
-        "variable.language.this",
-        "keyword",
-        "keyword.control",
-        "keyword.operator",
-        "storage",
-        "storage.type",
-        "storage.modifier",
-        "entity.name.function",
-        "entity.name.class",
-        "entity.name.tag",
-        "entity.other.attribute-name",
-        "support.function",
-        "support.class",
-        "support.type.property-name",
-        "meta.tag",
-        "meta.tag string",
-        "meta.function-call",
-        "meta.embedded",
-        "punctuation.definition.string",
-        "punctuation.section.embedded",
-        "markup.heading",
-        "markup.bold",
-        "markup.italic",
-        "markup.underline.link",
-        "markup.raw",
-        "invalid",
-        "invalid.deprecated",
-        "source.js - comment",
-        "text.html.markdown markup.heading",
-        "text.html - source",
-        "source.php - (comment | string)",
-        "source.js meta.function string",
-    };
-    const std::vector<std::string> languages = {"source.js",     "source.css",         "source.php",
-                                                "source.python", "text.html",          "text.html.markdown",
-                                                "source.ruby",   "source.js.embedded", "source.c++"};
-    std::vector<std::string> selectors = parts;
-    std::mt19937 random(2024);
-    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
-    while (selectors.size() < 200) {
-        switch (random() % 5) {
-        case 0:
-            selectors.push_back(pick(languages) + " " + pick(parts));
-            break;
-        case 1:
-            selectors.push_back(pick(parts) + ", " + pick(parts));
-            break;
-        case 2:
-            selectors.push_back(pick(languages) + " " + pick(parts) + " - " + pick(parts));
-            break;
-        case 3:
-            selectors.push_back(pick(parts) + ", " + pick(languages) + " " + pick(parts) + ", " +
-                                pick(parts));
-            break;
-        default:
-            selectors.push_back(pick(languages) + " - " + pick(parts));
-            break;
-        }
-    }
-    return selectors;
-}
+using kr::bench::scopePath;
+using kr::bench::themeSelectors;
 
 // Entries are assigned one by one: GCC 12 warns falsely about initializer lists of KRValue.
 const KRValue::Dictionary& themeDictionary() {
