@@ -171,6 +171,17 @@ TEST_F(KRSyntaxParserTest, RegionsReportNameContentAndCapturesInOrder) {
              "captures": {"1": {"name": "p"}}, "beginCaptures": {"1": {"name": "open"}, "2": {"name": "n"}}}]
 })~",
          "<b>\n", "tag[p[open[<]]n[b]p[>]]\n"},
+        {"four nested regions close at their own ends, more than once on a line",
+         R"~({"scopeName": "source.e", "patterns": [{"include": "#a"}], "repository": {
+             "a": {"begin": "<", "end": ">", "name": "a", "patterns": [{"include": "#b"}]},
+             "b": {"begin": "\\(", "end": "\\)", "name": "b", "patterns": [{"include": "#c"}]},
+             "c": {"begin": "\\[", "end": "\\]", "name": "c", "patterns": [{"include": "#d"}]},
+             "d": {"begin": "\\{", "end": "\\}", "name": "d"}}})~",
+         "<(x[{}]y[{z}])>>)]}<([{)\n", "a[<b[(xc[[d[{}]]]yc[[d[{z}]]])]>]>)]}a[<b[(c[[d[{)\n"},
+        {"an end found before a nested region is looked for again after it",
+         R"~({"scopeName": "source.f", "patterns": [{"begin": "<", "end": ">", "name": "a",
+             "patterns": [{"begin": "\\(", "end": "\\)", "name": "b"}]}]})~",
+         "<a(b>c)d>e\n", "a[<ab[(b>c)]d>]e\n"},
         {"a region that does not end on its line stays open",
          R"~({"scopeName": "source.c", "patterns": [{"begin": "/\\*", "end": "\\*/", "name": "comment"}]})~",
          "a /* b\nc */ d\n", "a comment[/* b\nc */] d\n"},

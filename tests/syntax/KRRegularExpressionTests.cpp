@@ -1,0 +1,133 @@
+#include "foundation/KRLog.h"
+#include "syntax/KRRegularExpression.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kr {
+namespace {
+
+// Log lines written while alive.
+class LogLines {
+public:
+    LogLines() {
+        previous_ = KRSetLogSink([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+    ~LogLines() { KRSetLogSink(std::move(previous_)); }
+    size_t count(std::string_view fragment) const {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        for (const auto& line : lines_)
+            n += line.find(fragment) != std::string::npos;
+        return n;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    KRLogSink previous_;
+};
+
+// Where search finds the first match in [start, rangeEnd], or -1.
+int firstMatch(const char* pattern, std::string_view subject, size_t start, size_t rangeEnd,
+               unsigned options = KRRegexSearchOptionNone) {
+    auto expression = KRRegularExpression::compile(pattern, KRRegexOptionCaptureGroup);
+    EXPECT_NE(expression, nullptr) << pattern;
+    if (!expression) return -2;
+    KRRegexRegion region;
+    return expression->search(subject, start, rangeEnd, region, options) ? region.begin(0) : -1;
+}
+
+TEST(KRRegularExpression, SearchFindsEveryMatchStartingInTheRangeBothEndsIncluded) {
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        size_t start, rangeEnd;
+        int expected;
+    };
+    const Case cases[] = {
+        {"kw", "aaaaaaaakwbbbb", 2, 8, 8},   // fixed text that reaches past the range's end
+        {"kw", "aaaaaaaakwbbbb", 2, 9, 8},   // ... and inside it
+        {"<<(\\w+)", "x <<EOT", 0, 2, 2},    // a match starting right at the end
+        {"kw", "aaaaaaaakwbbbb", 2, 7, -1},  // starting after the range
+        {"b", "ab", 0, 1, 1},                // the last start of the range
+        {"$", "ab", 0, 2, 2},                // the subject's end
+        {"(?<=b)(?!c)", "abz", 0, 2, 2},     // an empty match at the end
+        {"(?<=a)b", "ab", 1, 1, 1},          // look-behind sees text before the start
+        {"b", "ab", 2, 1, -1},               // a start after the range's end
+        {"b", "ab", 0, 3, -1},               // a range past the subject
+        {"\xC3\xA9", "a\xC3\xA9x", 0, 1, 1}, // a character of two bytes at the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(firstMatch(c.pattern, c.subject, c.start, c.rangeEnd), c.expected)
+            << c.pattern << " in " << c.subject << " [" << c.start << ", " << c.rangeEnd << "]";
+    }
+}
+
+TEST(KRRegularExpression, NotEmptyFindsTheFirstMatchThatTakesACharacter) {
+    EXPECT_EQ(firstMatch("a*", "bba", 0, 3), 0);
+    EXPECT_EQ(firstMatch("a*", "bba", 0, 3, KRRegexSearchOptionNotEmpty), 2);
+    EXPECT_EQ(firstMatch("(?=x)", "axb", 0, 3, KRRegexSearchOptionNotEmpty), -1);
+}
+
+TEST(KRRegularExpression, RunawayBacktrackingGivesUpOnceLoggedAndSaysSo) {
+    LogLines log;
+    auto expression = KRRegularExpression::compile("(\\w+\\s?)*$", KRRegexOptionCaptureGroup);
+    ASSERT_NE(expression, nullptr);
+    const std::string subject = std::string(40, 'a') + "!";
+    KRRegexRegion region;
+    bool gaveUp = false;
+    EXPECT_FALSE(expression->search(subject, 0, subject.size(), region, KRRegexSearchOptionNone, &gaveUp));
+    EXPECT_TRUE(gaveUp);
+    EXPECT_FALSE(expression->search(subject, 0, subject.size(), region));
+    EXPECT_EQ(expression->matchAt(subject, 0, region), -1);
+    EXPECT_EQ(log.count("gave up"), 1u);
+    // An ordinary miss is no giving up.
+    EXPECT_FALSE(expression->search("!!", 0, 0, region, KRRegexSearchOptionNone, &gaveUp));
+    EXPECT_FALSE(gaveUp);
+}
+
+TEST(KRRegularExpression, LongSubjectsAreSearchedWithoutGivingUp) {
+    // A string literal of a million characters backtracks once per character when unterminated.
+    auto expression = KRRegularExpression::compile("\"(?:[^\"\\\\]|\\\\.)*\"", KRRegexOptionCaptureGroup);
+    ASSERT_NE(expression, nullptr);
+    const std::string subject = "x = \"" + std::string(1'000'000, 'a') + "\";";
+    KRRegexRegion region;
+    bool gaveUp = true;
+    ASSERT_TRUE(expression->search(subject, 0, subject.size(), region, KRRegexSearchOptionNone, &gaveUp));
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(region.end(0) - region.begin(0), 1'000'002);
+}
+
+TEST(KRRegularExpression, KnowsWhetherItAnchorsAtTheSearchStart) {
+    const std::pair<const char*, bool> cases[] = {
+        {"\\Gabc", true}, {"a|\\G", true}, {"\\\\G", false}, {"G", false}, {"\\\\\\G", true},
+    };
+    for (const auto& [pattern, expected] : cases) {
+        auto expression = KRRegularExpression::compile(pattern);
+        ASSERT_NE(expression, nullptr) << pattern;
+        EXPECT_EQ(expression->anchorsAtSearchStart(), expected) << pattern;
+    }
+}
+
+TEST(KRRegularExpression, RegionsCopyTheirGroups) {
+    auto expression = KRRegularExpression::compile("(a)(b)?", KRRegexOptionCaptureGroup);
+    ASSERT_NE(expression, nullptr);
+    KRRegexRegion found, copy;
+    ASSERT_TRUE(expression->search("xa", 0, 2, found));
+    copy.copyFrom(found);
+    ASSERT_EQ(copy.count(), 3);
+    EXPECT_EQ(copy.begin(1), 1);
+    EXPECT_EQ(copy.begin(2), -1);
+    ASSERT_TRUE(expression->search("ab", 0, 2, found));
+    EXPECT_EQ(copy.begin(0), 1); // the copy is its own
+}
+
+} // namespace
+} // namespace kr
