@@ -37,19 +37,16 @@ struct KRSyntaxParser::Chunk {
     bool found = false;
     bool done = false; // the best starts at the chunk's start: nothing can beat it
     RuleMatch best;
+    size_t bestStart = 0;
 };
 
-KRSyntaxParser::KRSyntaxParser() = default;
+KRSyntaxParser::KRSyntaxParser() : searchCache_(kCachedSearches) {}
 
 KRSyntaxParser::~KRSyntaxParser() = default;
 
 void KRSyntaxParser::continueParsingWithStack(KRSyntaxParserStack::Ref stack) {
     KR_PRECONDITION(stack && !stack->isEmpty());
     currentStack_ = std::move(stack);
-    // Entries of other grammars' expressions would only take room.
-    for (auto& cache : searchCache_) {
-        if (cache.size() > kMaximumCachedSearches) cache.clear();
-    }
     if (delegate_) delegate_->didStartParsingWithScope(*this, scopeNameOfTop(currentStack_));
     while (dataSource_) {
         std::optional<std::u16string_view> line = dataSource_->nextLineOrNilForSyntaxParser(*this);
@@ -285,7 +282,7 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
         visitedContainers_.assign(1, node);
         searchChunk(*patterns, chunk);
         if (chunk.found) {
-            remember(float(line_.lineOffset(chunk.best.match.begin()) - lineOffset_));
+            remember(float(line_.lineOffset(chunk.bestStart) - lineOffset_));
             result = std::move(chunk.best);
             return true;
         }
@@ -319,17 +316,17 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
                                               emptyBeginRules_.end();
         const CachedSearch& found = searchFrom(*expression, chunk.start, notEmpty);
         if (!found.found) continue;
-        const KRRegexRegion& region = *found.region;
-        const size_t start = static_cast<size_t>(region.begin(0));
+        const size_t start = found.start;
         // A match at the chunk's end waits for the next chunk, where it meets every other rule matching at
         // that place; only the last chunk takes it. So the chunk size never decides between rules.
         if (start > chunk.end || (start == chunk.end && chunk.end != chunk.limit)) continue;
-        if (chunk.found && start >= chunk.best.match.begin()) continue;
+        if (chunk.found && start >= chunk.bestStart) continue;
         if (!chunk.best.match.region) chunk.best.match.region = takeRegion();
-        chunk.best.match.region->copyFrom(region);
+        chunk.best.match.region->copyFrom(*found.region);
         chunk.best.rule = pattern.get();
         chunk.best.isBegin = isBegin;
         chunk.best.match.expression = expression;
+        chunk.bestStart = start;
         chunk.found = true;
         if (start == chunk.start) chunk.done = true;
     }
@@ -337,19 +334,24 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
 
 const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularExpression& expression,
                                                                size_t from, bool notEmpty) {
-    CachedSearch& cached = searchCache_[notEmpty][&expression];
+    const uintptr_t key = reinterpret_cast<uintptr_t>(&expression) ^ uintptr_t(notEmpty);
+    CachedSearch& cached = searchCache_[(key * 0x9E3779B97F4A7C15ull >> 40) & (kCachedSearches - 1)];
     // The first match from an earlier start is still the first from here if it starts here or later, and no
     // match from an earlier start means none from here; only \G, which matches at the start of the search,
     // tells the two searches apart.
-    if (cached.line == lineGeneration_ && cached.searchedFrom <= from && !expression.anchorsAtSearchStart() &&
-        (!cached.found || static_cast<size_t>(cached.region->begin(0)) >= from))
+    if (cached.expression == &expression && cached.notEmpty == notEmpty && cached.line == lineGeneration_ &&
+        cached.searchedFrom <= from && (!cached.found || cached.start >= from) &&
+        !expression.anchorsAtSearchStart())
         return cached;
     if (!cached.region) cached.region = std::make_unique<KRRegexRegion>();
     bool gaveUp = false;
     cached.found =
         expression.search(line_.text(), from, line_.length(), *cached.region,
                           notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone, &gaveUp);
+    cached.expression = &expression;
+    cached.notEmpty = notEmpty;
     cached.searchedFrom = from;
+    cached.start = cached.found ? static_cast<size_t>(cached.region->begin(0)) : 0;
     // A search that gave up tells nothing about other starts.
     cached.line = gaveUp ? 0 : lineGeneration_;
     return cached;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,7 +42,8 @@ public:
     static constexpr uint32_t kInitialChunkSize = 6;
     static constexpr float kMissDistance = 20;
     static constexpr uint32_t kMaximumMatchDistanceCount = 10'000;
-    static constexpr size_t kMaximumCachedSearches = 4096;
+    // Slots of the search cache, a power of two; expressions that share a slot push each other out.
+    static constexpr size_t kCachedSearches = 1024;
 
 private:
     // A match in the current line. Offsets are bytes of the line's UTF-8 form.
@@ -78,9 +78,12 @@ private:
     };
     // The first match of an expression at or after a position of the line, kept while it stays valid.
     struct CachedSearch {
+        const KRRegularExpression* expression = nullptr;
+        bool notEmpty = false;
         uint64_t line = 0; // the line it was made in; 0 for none
         size_t searchedFrom = 0;
         bool found = false;
+        size_t start = 0; // of the match found
         std::unique_ptr<KRRegexRegion> region;
     };
     struct BuiltEndExpression {
@@ -126,8 +129,7 @@ private:
     // Rules that opened a region on empty text since the parser last consumed text in this line.
     std::vector<const KRSyntaxNode*> emptyBeginRules_;
 
-    // Indexed by whether the search wanted a non-empty match.
-    std::unordered_map<const KRRegularExpression*, CachedSearch> searchCache_[2];
+    std::vector<CachedSearch> searchCache_;
     uint64_t lineGeneration_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
