@@ -1,0 +1,474 @@
+#include "syntax/KRDocumentHighlighter.h"
+
+#include "document/KRTextDocument.h"
+#include "foundation/KRAssert.h"
+#include "syntax/KRSyntaxDefinitionCollection.h"
+#include "syntax/KRSyntaxNode.h"
+#include "syntax/KRSyntaxParserStackEntry.h"
+#include "syntax/KRSyntaxPreferences.h"
+#include "syntax/KRSyntaxSymbolListPreference.h"
+#include "syntax/KRSyntaxTheme.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace kr {
+
+namespace {
+constexpr bool kValid = true;
+constexpr bool kInvalid = false;
+
+// Clears the per-call state however the call ends.
+class HighlightingScope {
+public:
+    HighlightingScope(bool& highlighting, std::shared_ptr<KRScopedLine>& line)
+        : highlighting_(highlighting), line_(line) {
+        highlighting_ = true;
+    }
+    ~HighlightingScope() {
+        highlighting_ = false;
+        line_.reset();
+    }
+
+private:
+    bool& highlighting_;
+    std::shared_ptr<KRScopedLine>& line_;
+};
+
+const KRDocumentLineRef* lineOf(const KRNotification& notification) {
+    const auto* line = notification.userInfo.get<KRDocumentLineRef>(KRTextDocumentLineUserInfoKey);
+    return line && *line && !(*line)->deleted ? line : nullptr;
+}
+} // namespace
+
+KRDocumentHighlighter::KRDocumentHighlighter(KRTextDocument& document, KRSyntaxNode* syntaxNode,
+                                             std::shared_ptr<KRSyntaxTheme> theme,
+                                             KRSyntaxDefinitionCollection* collection)
+    : document_(document), baseSyntaxNode_(syntaxNode),
+      collection_(collection ? *collection
+                             : KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection()),
+      storedSpanStacks_([](const StackRef& a, const StackRef& b) { return a == b; }),
+      highlightedLines_([](const ScopedLineRef& a, const ScopedLineRef& b) { return a == b; }),
+      theme_(std::move(theme)), initialSpanStack_(KRSyntaxParserStackEntry::initialStack(syntaxNode)),
+      currentScope_(scopeTree_.rootNode()), parser_(std::make_unique<KRSyntaxParser>()) {
+    parser_->setDataSource(this);
+    parser_->setDelegate(this);
+    std::lock_guard documentLock(document_.lock());
+    rebuildLists();
+    auto& center = KRNotificationCenter::defaultCenter();
+    willChangeLengthObserver_ =
+        center.addObserver(KRTextDocumentWillChangeLineLengthNotification, &document_,
+                           [this](const KRNotification& n) { willChangeLineLength(n); });
+    willRemoveObserver_ = center.addObserver(KRTextDocumentWillRemoveLineNotification, &document_,
+                                             [this](const KRNotification& n) { willRemoveLine(n); });
+    didInsertObserver_ = center.addObserver(KRTextDocumentDidInsertLineNotification, &document_,
+                                            [this](const KRNotification& n) { didInsertLine(n); });
+    didRebuildObserver_ = center.addObserver(KRTextDocumentDidRebuildDocumentNotification, &document_,
+                                             [this](const KRNotification&) { invalidateHighlighting(); });
+}
+
+KRDocumentHighlighter::~KRDocumentHighlighter() {
+    // Stop observing before the lists go away: a notification in flight finishes first.
+    willChangeLengthObserver_.reset();
+    willRemoveObserver_.reset();
+    didInsertObserver_.reset();
+    didRebuildObserver_.reset();
+}
+
+void KRDocumentHighlighter::setTheme(std::shared_ptr<KRSyntaxTheme> theme) {
+    std::lock_guard lock(lock_);
+    {
+        std::lock_guard listLock(highlightedLinesLock_);
+        theme_ = std::move(theme);
+    }
+    scopeTree_.clearAttributedStringAttributes();
+}
+
+std::shared_ptr<KRSyntaxTheme> KRDocumentHighlighter::theme() const {
+    std::lock_guard listLock(highlightedLinesLock_);
+    return theme_;
+}
+
+uint32_t KRDocumentHighlighter::firstInvalidLine() const {
+    return firstInvalidLine_.load(std::memory_order_acquire);
+}
+
+// Invalidation ----------------------------------------------------------------------------------------
+
+void KRDocumentHighlighter::invalidateHighlighting() {
+    std::lock_guard documentLock(document_.lock());
+    rebuildLists();
+}
+
+void KRDocumentHighlighter::rebuildLists() {
+    std::lock_guard lock(lock_);
+    KR_ASSERT(!highlighting_, "_highlighting == NO");
+    const uint32_t lineCount = document_.lineCount();
+    storedSpanStacks_.removeAllObjects();
+    storedSpanStacks_.addObject(initialSpanStack_);
+    if (lineCount > 0) storedSpanStacks_.insertObject(nullptr, KRRange{1, lineCount});
+    isValidTreeList_.removeAllObjects();
+    isValidTreeList_.insertObject(kValid, KRRange{0, lineCount + 1});
+    {
+        std::lock_guard listLock(highlightedLinesLock_);
+        highlightedLines_.removeAllObjects();
+        highlightedLines_.insertObject(nullptr, KRRange{0, lineCount + 1});
+    }
+    lastSyntaxNodeStack_.reset();
+    firstInvalidLine_ = 1;
+}
+
+void KRDocumentHighlighter::willChangeLineLength(const KRNotification& notification) {
+    const KRDocumentLineRef* line = lineOf(notification);
+    if (!line) return;
+    std::lock_guard lock(lock_);
+    KR_ASSERT(!highlighting_, "_highlighting == NO");
+    const uint32_t n = (*line)->lineNumber();
+    if (n >= isValidTreeList_.count()) return;
+    isValidTreeList_.replaceObjectAtIndex(n, kInvalid);
+    setCachedLine(n, nullptr);
+    firstInvalidLine_ = std::min(firstInvalidLine_.load(), n);
+}
+
+void KRDocumentHighlighter::willRemoveLine(const KRNotification& notification) {
+    const KRDocumentLineRef* line = lineOf(notification);
+    if (!line) return;
+    std::lock_guard lock(lock_);
+    KR_ASSERT(!highlighting_, "_highlighting == NO");
+    const uint32_t n = (*line)->lineNumber();
+    if (n == 0 || n >= storedSpanStacks_.count()) return;
+    storedSpanStacks_.removeObjectAtIndex(n);
+    isValidTreeList_.removeObjectAtIndex(n);
+    {
+        std::lock_guard listLock(highlightedLinesLock_);
+        highlightedLines_.removeObjectAtIndex(n);
+    }
+    if (n < isValidTreeList_.count()) {
+        // The successor now starts where the removed line started.
+        isValidTreeList_.replaceObjectAtIndex(n, kInvalid);
+        setCachedLine(n, nullptr);
+    }
+    firstInvalidLine_ = std::min(firstInvalidLine_.load(), n);
+}
+
+void KRDocumentHighlighter::didInsertLine(const KRNotification& notification) {
+    const KRDocumentLineRef* line = lineOf(notification);
+    if (!line) return;
+    std::lock_guard lock(lock_);
+    KR_ASSERT(!highlighting_, "_highlighting == NO");
+    const uint32_t n = (*line)->lineNumber();
+    if (n == 0 || n > storedSpanStacks_.count()) return;
+    storedSpanStacks_.insertObject(nullptr, n);
+    isValidTreeList_.insertObject(kInvalid, n);
+    {
+        std::lock_guard listLock(highlightedLinesLock_);
+        highlightedLines_.insertObject(nullptr, n);
+    }
+    firstInvalidLine_ = std::min(firstInvalidLine_.load(), n);
+}
+
+void KRDocumentHighlighter::setCachedLine(uint32_t lineNumber, const ScopedLineRef& line) {
+    std::lock_guard listLock(highlightedLinesLock_);
+    if (lineNumber < highlightedLines_.count()) highlightedLines_.replaceObjectAtIndex(lineNumber, line);
+}
+
+// Highlighting ----------------------------------------------------------------------------------------
+
+uint32_t KRDocumentHighlighter::highlightUpToNumberOfLines(uint32_t count, double timeLimit,
+                                                           const std::atomic<bool>* cancelled) {
+    std::lock_guard documentLock(document_.lock());
+    std::lock_guard lock(lock_);
+    KR_ASSERT(!highlighting_, "_highlighting == NO");
+    HighlightingScope scope(highlighting_, highlightedLine_);
+    return highlightInvalidLines(count, timeLimit, cancelled, kNoInvalidLine);
+}
+
+uint32_t KRDocumentHighlighter::highlightInvalidLines(uint32_t count, double timeLimit,
+                                                      const std::atomic<bool>* cancelled, uint32_t before) {
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t done = 0;
+    const uint32_t lineCount = document_.lineCount();
+    while (firstInvalidLine_ != kNoInvalidLine && firstInvalidLine_ < before) {
+        if (count != 0 && done >= count) break;
+        if (cancelled && cancelled->load(std::memory_order_acquire)) break;
+        const uint32_t n = firstInvalidLine_;
+        KRDocumentLineRef line = n >= 1 ? document_.documentLineAtIndex(n - 1) : nullptr;
+        if (!line) {
+            if (n > lineCount) firstInvalidLine_ = kNoInvalidLine;
+            break;
+        }
+        KR_ASSERT(!highlightedLine_, "_highlightedLine == nil");
+        highlightLine(n, line);
+        ++done;
+        if (timeLimit > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimit)
+            break;
+    }
+    return done;
+}
+
+std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLineWithNumber(uint32_t lineNumber) {
+    std::lock_guard documentLock(document_.lock());
+    std::lock_guard lock(lock_);
+    KR_ASSERT(!highlighting_, "_highlighting == NO");
+    HighlightingScope scope(highlighting_, highlightedLine_);
+    if (lineNumber < firstInvalidLine_) {
+        if (ScopedLineRef cached = highlightedLineIfAvailableWithNumber(lineNumber)) return cached;
+    } else {
+        highlightInvalidLines(0, 0, nullptr, lineNumber);
+    }
+    KRDocumentLineRef line = lineNumber >= 1 ? document_.documentLineAtIndex(lineNumber - 1) : nullptr;
+    if (!line) return nullptr;
+    return highlightLine(lineNumber, line);
+}
+
+std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLine(uint32_t lineNumber,
+                                                                         const KRDocumentLineRef& line) {
+    highlightedLine_ = std::make_shared<KRScopedLine>();
+    startSpanStack_ = storedSpanStacks_.objectAtIndex(lineNumber - 1).value_or(nullptr);
+    // A line after an unparsed one has no start state; it cannot be parsed before its predecessor.
+    KR_ASSERT(startSpanStack_, "startStack != nil");
+    currentLineNumber_ = lineNumber;
+    currentLineText_ = document_.stringOfLineIncludingDelimiter(line.get()).value_or(std::u16string());
+    currentLineHanded_ = false;
+    endOfLineSpanStack_.reset();
+    collection_.setCurrentBaseNode(baseSyntaxNode_);
+    parser_->continueParsingWithStack(startSpanStack_);
+
+    ScopedLineRef scopedLine = std::move(highlightedLine_);
+    highlightedLine_.reset();
+    const StackRef stored = storedSpanStacks_.objectAtIndex(lineNumber).value_or(nullptr);
+    const bool hasNext = lineNumber + 1 < isValidTreeList_.count();
+    if (KRSyntaxParserStackEntry::stacksAreEqual(endOfLineSpanStack_, stored)) {
+        if (lineNumber == firstInvalidLine_) {
+            isValidTreeList_.replaceObjectAtIndex(lineNumber, kValid);
+            setCachedLine(lineNumber, scopedLine);
+            const uint32_t next = isValidTreeList_.indexOfObject(kInvalid);
+            firstInvalidLine_ = next == KRNotFound ? kNoInvalidLine : next;
+        }
+    } else {
+        isValidTreeList_.replaceObjectAtIndex(lineNumber, kValid);
+        storedSpanStacks_.replaceObjectAtIndex(lineNumber, endOfLineSpanStack_);
+        setCachedLine(lineNumber, scopedLine);
+        if (hasNext) {
+            isValidTreeList_.replaceObjectAtIndex(lineNumber + 1, kInvalid);
+            setCachedLine(lineNumber + 1, nullptr);
+            firstInvalidLine_ = lineNumber + 1;
+        } else {
+            firstInvalidLine_ = kNoInvalidLine;
+        }
+    }
+    currentLineText_.clear();
+    startSpanStack_.reset();
+    endOfLineSpanStack_.reset();
+    return scopedLine;
+}
+
+std::optional<std::u16string_view> KRDocumentHighlighter::nextLineOrNilForSyntaxParser(KRSyntaxParser&) {
+    if (currentLineHanded_) return std::nullopt;
+    currentLineHanded_ = true;
+    return std::u16string_view(currentLineText_);
+}
+
+void KRDocumentHighlighter::didStartLine(KRSyntaxParser&, std::u16string_view line) {
+    if (!highlightedLine_) return;
+    if (!lastSyntaxNodeStack_ || startSpanStack_ != lastSyntaxNodeStack_)
+        currentScope_ = scopeNodeForStack(startSpanStack_);
+    lastPositionInLine_ = 0;
+    openedInLine_.clear();
+    currentLineLength_ = static_cast<uint32_t>(line.size());
+}
+
+void KRDocumentHighlighter::appendSegmentUpTo(uint32_t position) {
+    const uint32_t end = std::min(position, currentLineLength_);
+    if (lastPositionInLine_ < end) {
+        highlightedLine_->addSegmentWithLength(end - lastPositionInLine_, currentScope_);
+        lastPositionInLine_ = end;
+    }
+}
+
+void KRDocumentHighlighter::didStartScope(KRSyntaxParser&, const std::optional<std::string>& scope,
+                                          uint32_t position) {
+    if (!highlightedLine_) return;
+    appendSegmentUpTo(position);
+    // A capture without a name adds nothing to the path; its end must then not leave the node either.
+    openedInLine_.push_back(scope.has_value());
+    if (scope) currentScope_ = currentScope_->subnodeWithScopePart(*scope);
+}
+
+void KRDocumentHighlighter::didEndScope(KRSyntaxParser&, const std::optional<std::string>&,
+                                        uint32_t position) {
+    if (!highlightedLine_) return;
+    appendSegmentUpTo(position);
+    // Scopes nest, so an end pairs with the last start of this line, or else closes a region of an
+    // earlier line, which always has a name.
+    bool named = true;
+    if (!openedInLine_.empty()) {
+        named = openedInLine_.back();
+        openedInLine_.pop_back();
+    }
+    if (named && currentScope_->parent()) currentScope_ = currentScope_->parent();
+}
+
+void KRDocumentHighlighter::didEndLineWithStack(KRSyntaxParser&, const KRSyntaxParserStack::Ref& stack) {
+    if (!highlightedLine_) return;
+    appendSegmentUpTo(currentLineLength_);
+    lastSyntaxNodeStack_ = stack;
+    endOfLineSpanStack_ = stack;
+}
+
+KRScopeTreeNode* KRDocumentHighlighter::scopeNodeForStack(const StackRef& stack) {
+    std::vector<const KRSyntaxParserStackEntry*> entries;
+    for (const KRSyntaxParserStack* s = stack.get(); s && !s->isEmpty(); s = s->pop().get())
+        entries.push_back(s->peek().get());
+    KRScopeTreeNode* node = scopeTree_.rootNode();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        KRSyntaxNode* rule = *entry && (*entry)->syntaxNode() ? (*entry)->syntaxNode()->node() : nullptr;
+        if (!rule) continue;
+        if (rule->beginString()) {
+            if (rule->name()) node = node->subnodeWithScopePart(*rule->name());
+            if (rule->contentName()) node = node->subnodeWithScopePart(*rule->contentName());
+        } else if (rule->scopeName()) {
+            node = node->subnodeWithScopePart(*rule->scopeName());
+        }
+    }
+    return node;
+}
+
+// Readers ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<const KRScopedLine>
+KRDocumentHighlighter::highlightedLineIfAvailableWithNumber(uint32_t lineNumber) const {
+    std::lock_guard listLock(highlightedLinesLock_);
+    if (lineNumber == 0) return nullptr;
+    return highlightedLines_.objectAtIndex(lineNumber).value_or(nullptr);
+}
+
+std::optional<KRAttributedLine>
+KRDocumentHighlighter::attributedStringForLineNumber(uint32_t lineNumber, float textRectWidth,
+                                                     bool indentWrappedLines) const {
+    if (lineNumber == 0) return std::nullopt;
+    std::optional<std::u16string> text = document_.stringOfLineIncludingDelimiterAtIndex(lineNumber - 1);
+    if (!text) return std::nullopt;
+    ScopedLineRef cached;
+    std::shared_ptr<KRSyntaxTheme> theme;
+    {
+        std::lock_guard listLock(highlightedLinesLock_);
+        cached = highlightedLines_.objectAtIndex(lineNumber).value_or(nullptr);
+        theme = theme_;
+    }
+    KRAttributedLine line;
+    if (cached) {
+        line = cached->attributedStringWithString(*text, *theme, textRectWidth, indentWrappedLines);
+    } else {
+        line.string = std::move(*text);
+        const uint32_t length = static_cast<uint32_t>(line.string.size());
+        if (length > 0) line.runs.push_back({{0, length}, theme->attributedStringAttributes()});
+        line.paragraphStyle =
+            theme->createParagraphStyleForString(line.string, textRectWidth, indentWrappedLines);
+    }
+    if (needAddAttributesForTabs_) {
+        for (uint32_t i = 0; i < line.string.size(); ++i)
+            if (line.string[i] == u'\t') line.invisibleTabs.push_back({i, 1});
+    }
+    return line;
+}
+
+KRScopeTreeNode* KRDocumentHighlighter::scopeTreeNodeAtLocation(uint32_t location) const {
+    uint32_t lineNumber = 0, lineLocation = 0;
+    {
+        std::lock_guard documentLock(document_.lock());
+        KRDocumentLineRef line = document_.documentLineFromLocation(location);
+        if (!line) return nullptr;
+        lineNumber = line->lineNumber();
+        lineLocation = line->location();
+    }
+    ScopedLineRef cached = highlightedLineIfAvailableWithNumber(lineNumber);
+    return cached ? cached->scopeTreeNodeAtLocation(location - lineLocation) : nullptr;
+}
+
+std::vector<KRSymbolListItem> KRDocumentHighlighter::symbolList() const {
+    std::lock_guard documentLock(document_.lock());
+    const KRSyntaxPreferences& preferences = collection_.preferences();
+    const std::u16string_view text = document_.text();
+    std::vector<KRSymbolListItem> items;
+    struct OpenSymbol {
+        const KRSyntaxSymbolListPreference* preference;
+        KRScopeTreeNode* node;
+        uint32_t location;
+        uint32_t lineNumber;
+    };
+    std::optional<OpenSymbol> open;
+    bool merging = false;
+    const auto close = [&](uint32_t end) {
+        const KRRange range{open->location, end - open->location};
+        const std::u16string_view symbolText = text.substr(range.location, range.length);
+        if (symbolText.empty()) return;
+        if (!merging) {
+            std::u16string transformed = open->preference->transformSymbolString(symbolText);
+            if (transformed.empty()) {
+                merging = false;
+            } else if (open->preference->showInSymbolList()) {
+                items.push_back({std::move(transformed), open->lineNumber, open->node, range});
+                merging = true;
+            }
+        } else if (!items.empty()) {
+            KRSymbolListItem& last = items.back();
+            std::u16string transformed =
+                open->preference->transformSymbolString(last.symbol + std::u16string(symbolText));
+            if (!transformed.empty()) {
+                last.symbol = std::move(transformed);
+                const uint32_t start = std::min(last.range.location, range.location);
+                const uint32_t stop = std::max(last.range.end(), range.end());
+                last.range = {start, stop - start};
+            }
+        }
+    };
+    uint32_t lastEnd = 0;
+    const uint32_t lineCount = document_.lineCount();
+    for (uint32_t n = 1; n <= lineCount; ++n) {
+        ScopedLineRef cached = highlightedLineIfAvailableWithNumber(n);
+        if (!cached) continue;
+        KRDocumentLineRef line = document_.documentLineAtIndex(n - 1);
+        if (!line) break;
+        const uint32_t lineStart = line->location();
+        uint32_t offset = 0;
+        for (const KRScopedLineSegment& segment : cached->lineSegments()) {
+            const uint32_t here = std::min<uint32_t>(lineStart + offset, static_cast<uint32_t>(text.size()));
+            if (open && preferences.symbolListPreference(*open->preference, segment.scopeTreeNode->scope())) {
+                offset += segment.length;
+                continue;
+            }
+            if (open) close(here);
+            if (const KRSyntaxSymbolListPreference* preference =
+                    segment.scopeTreeNode->symbolListPreference(preferences)) {
+                open = OpenSymbol{preference, segment.scopeTreeNode, here, n};
+            } else {
+                open.reset();
+                merging = false;
+            }
+            offset += segment.length;
+        }
+        lastEnd = std::min<uint32_t>(lineStart + offset, static_cast<uint32_t>(text.size()));
+    }
+    if (open) close(lastEnd);
+    return items;
+}
+
+std::string KRDocumentHighlighter::checkInvariants() const {
+    std::lock_guard lock(lock_);
+    const uint32_t expected = document_.lineCount() + 1;
+    if (storedSpanStacks_.count() != expected) return "storedSpanStacks count";
+    if (isValidTreeList_.count() != expected) return "isValidTreeList count";
+    {
+        std::lock_guard listLock(highlightedLinesLock_);
+        if (highlightedLines_.count() != expected) return "highlightedLines count";
+        std::string runs = highlightedLines_.checkInvariants();
+        if (!runs.empty()) return runs;
+    }
+    std::string runs = storedSpanStacks_.checkInvariants();
+    if (!runs.empty()) return runs;
+    return isValidTreeList_.checkInvariants();
+}
+
+} // namespace kr
