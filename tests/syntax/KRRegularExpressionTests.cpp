@@ -1,6 +1,8 @@
 #include "foundation/KRLog.h"
 #include "syntax/KRRegularExpression.h"
 
+#include "KRCapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -10,29 +12,7 @@
 namespace kr {
 namespace {
 
-// Log lines written while alive.
-class LogLines {
-public:
-    LogLines() {
-        previous_ = KRSetLogSink([this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogLines() { KRSetLogSink(std::move(previous_)); }
-    size_t count(std::string_view fragment) const {
-        std::lock_guard lock(mutex_);
-        size_t n = 0;
-        for (const auto& line : lines_)
-            n += line.find(fragment) != std::string::npos;
-        return n;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    KRLogSink previous_;
-};
+using LogLines = test::KRCapturedLog;
 
 // Where search finds the first match in [start, rangeEnd], or -1.
 int firstMatch(const char* pattern, std::string_view subject, size_t start, size_t rangeEnd,

@@ -6,6 +6,8 @@
 #include "KRSyntaxParserTestSupport.h"
 #include "KRSyntaxTestSupport.h"
 
+#include "KRCapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,29 +22,7 @@ using test::KRLineListDataSource;
 using test::KRSyntaxParserRecorder;
 using test::splitLines;
 
-// Log lines written while alive.
-class LogLines {
-public:
-    LogLines() {
-        previous_ = KRSetLogSink([this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogLines() { KRSetLogSink(std::move(previous_)); }
-    size_t count(std::string_view fragment) const {
-        std::lock_guard lock(mutex_);
-        size_t n = 0;
-        for (const auto& line : lines_)
-            n += line.find(fragment) != std::string::npos;
-        return n;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    KRLogSink previous_;
-};
+using LogLines = test::KRCapturedLog;
 
 size_t depth(const KRSyntaxParserStack::Ref& stack) {
     size_t n = 0;
