@@ -79,7 +79,8 @@ void KRDocumentHighlighter::setTheme(std::shared_ptr<KRSyntaxTheme> theme) {
     std::lock_guard lock(lock_);
     {
         std::lock_guard listLock(highlightedLinesLock_);
-        theme_ = std::move(theme);
+        // The old theme goes after the list lock: nothing else may be locked under it.
+        theme_.swap(theme);
     }
     scopeTree_.clearAttributedStringAttributes();
 }

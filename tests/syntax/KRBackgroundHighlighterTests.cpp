@@ -1,0 +1,157 @@
+#include "document/KRTextDocument.h"
+#include "foundation/KRUnicode.h"
+#include "syntax/KRBackgroundHighlighter.h"
+#include "syntax/KRDocumentHighlighter.h"
+#include "syntax/KRSyntaxDefinitionCollection.h"
+#include "syntax/KRSyntaxTheme.h"
+
+#include "KRSyntaxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace kr {
+namespace {
+
+using namespace std::chrono_literals;
+using test::dictionaryFromJSON;
+
+constexpr uint32_t kDone = KRDocumentHighlighter::kNoInvalidLine;
+
+constexpr std::string_view kGrammar = R"json({
+    "scopeName": "source.t",
+    "patterns": [
+        {"name": "comment.block.t", "begin": "/\\*", "end": "\\*/"},
+        {"name": "keyword.t", "match": "\\b(if|else|return)\\b"}
+    ]
+})json";
+
+// Counts the reports of a background run and lets a test wait for them.
+class Reports {
+public:
+    void report() {
+        {
+            std::lock_guard lock(mutex_);
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+    // Waits at most a generous while, so that a fault fails the test instead of hanging it.
+    bool waitFor(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 60s, [&] { return count_ >= count; });
+    }
+    int count() const {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+class KRBackgroundHighlighterTest : public ::testing::Test {
+protected:
+    KRSyntaxDefinitionCollection collection;
+    KRSyntaxNode* grammar = collection.addSyntaxDefinition(dictionaryFromJSON(kGrammar));
+    std::shared_ptr<KRSyntaxTheme> theme =
+        std::make_shared<KRSyntaxTheme>(dictionaryFromJSON(R"({"name": "T", "settings": []})"));
+    KRTextDocument document;
+    Reports reports;
+
+    void setLines(uint32_t count) {
+        std::string text;
+        for (uint32_t n = 1; n <= count; ++n)
+            text += "if x" + std::to_string(n) + " return y\n";
+        document.setText(KRUTF8ToUTF16(text));
+    }
+};
+
+TEST_F(KRBackgroundHighlighterTest, AChangeHighlightsTheRestOfTheDocumentAfterTheDelay) {
+    setLines(1000);
+    KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
+    KRBackgroundHighlighter background(highlighter, 10ms, [this] { reports.report(); });
+    EXPECT_EQ(highlighter.highlightUpToNumberOfLines(100, 0), 100u);
+
+    background.documentDidChange();
+    // One report after the first hundred lines, one after the rest.
+    ASSERT_TRUE(reports.waitFor(2));
+    background.cancelAndWait();
+    EXPECT_EQ(highlighter.firstInvalidLine(), kDone);
+    EXPECT_NE(highlighter.highlightedLineIfAvailableWithNumber(1000), nullptr);
+    EXPECT_FALSE(background.isBusy());
+    EXPECT_EQ(reports.count(), 2);
+}
+
+TEST_F(KRBackgroundHighlighterTest, AFewRemainingLinesAreReportedOnce) {
+    setLines(30);
+    KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
+    KRBackgroundHighlighter background(highlighter, 1ms, [this] { reports.report(); });
+    background.documentDidChange();
+    ASSERT_TRUE(reports.waitFor(1));
+    background.cancelAndWait();
+    EXPECT_EQ(highlighter.firstInvalidLine(), kDone);
+    EXPECT_EQ(reports.count(), 1);
+}
+
+TEST_F(KRBackgroundHighlighterTest, CancellingBeforeTheDelayDropsThePendingRun) {
+    setLines(50);
+    KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
+    KRBackgroundHighlighter background(highlighter, 30ms, [this] { reports.report(); });
+    background.documentDidChange();
+    EXPECT_TRUE(background.isBusy());
+    background.cancelAndWait();
+    EXPECT_FALSE(background.isBusy());
+    std::this_thread::sleep_for(120ms);
+    EXPECT_EQ(highlighter.firstInvalidLine(), 1u);
+    EXPECT_EQ(reports.count(), 0);
+}
+
+TEST_F(KRBackgroundHighlighterTest, CancellingARunningRunStopsItSoTheDocumentCanBeEdited) {
+    setLines(20000);
+    KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
+    KRBackgroundHighlighter background(highlighter, 0ms, [this] { reports.report(); });
+    background.documentDidChange();
+    ASSERT_TRUE(reports.waitFor(1));
+    background.cancelAndWait();
+    const uint32_t stoppedAt = highlighter.firstInvalidLine();
+    EXPECT_LT(stoppedAt, 20000u) << "the run went on after it was cancelled";
+    EXPECT_FALSE(background.isBusy());
+    // No report of the stopped run comes later.
+    const int reported = reports.count();
+
+    // With the run stopped, the owner edits and highlights on its own thread, then the next run finishes.
+    document.insertString(u"/*", 0);
+    EXPECT_EQ(highlighter.firstInvalidLine(), 1u);
+    EXPECT_EQ(highlighter.highlightUpToNumberOfLines(100, 0), 100u);
+    background.documentDidChange();
+    ASSERT_TRUE(reports.waitFor(reported + 2));
+    background.cancelAndWait();
+    EXPECT_EQ(highlighter.firstInvalidLine(), kDone);
+    auto last = highlighter.highlightedLineIfAvailableWithNumber(20000);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->scopeTreeNodeAtLocation(0)->scopeString(), "source.t comment.block.t");
+}
+
+TEST_F(KRBackgroundHighlighterTest, DestroyingItStopsARunningRun) {
+    setLines(20000);
+    KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
+    {
+        KRBackgroundHighlighter background(highlighter, 0ms, [this] { reports.report(); });
+        background.documentDidChange();
+        ASSERT_TRUE(reports.waitFor(1));
+    }
+    EXPECT_LT(highlighter.firstInvalidLine(), 20000u);
+    document.insertString(u"x", 0);
+    EXPECT_EQ(highlighter.firstInvalidLine(), 1u);
+}
+
+} // namespace
+} // namespace kr
