@@ -70,7 +70,12 @@ protected:
                 lines.push_back("<none>");
                 continue;
             }
-            const uint32_t content = document.documentLineAtIndex(n - 1)->length();
+            const KRDocumentLineRef documentLine = document.documentLineAtIndex(n - 1);
+            const uint32_t content = documentLine->length();
+            uint32_t covered = 0;
+            for (const auto& segment : line->lineSegments())
+                covered += segment.length;
+            EXPECT_EQ(covered, documentLine->totalLength) << "line " << n << " is not covered exactly";
             std::string out, last;
             uint32_t start = 0, runStart = 0;
             for (const auto& segment : line->lineSegments()) {
