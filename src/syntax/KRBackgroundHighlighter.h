@@ -21,7 +21,7 @@ class KRBackgroundHighlighter {
 public:
     static constexpr uint32_t kFirstBatch = 100;
     // A run releases the document between batches of this many lines, so readers never wait long.
-    static constexpr uint32_t kBatch = 500;
+    static constexpr uint32_t kBatch = 100;
 
     // didHighlight is called after the first batch and after the rest of a run, each when it did any lines.
     KRBackgroundHighlighter(KRDocumentHighlighter& highlighter,
