@@ -63,7 +63,7 @@ std::filesystem::path KRPaths::root() {
     }
     std::filesystem::path fromEnvironment = environmentPath("QUILLOMAT_ROOT");
     if (!fromEnvironment.empty()) return madeAbsolute(fromEnvironment);
-    // The base directory specification says to ignore a relative XDG_DATA_HOME.
+    // The XDG base-directory rules say to ignore a relative XDG_DATA_HOME.
     std::filesystem::path dataHome = environmentPath("XDG_DATA_HOME");
     if (dataHome.is_absolute()) return dataHome / "Quillomat";
     return homeFolder() / ".local" / "share" / "Quillomat";
