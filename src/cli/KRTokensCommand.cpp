@@ -1,0 +1,79 @@
+#include "cli/KRCommandContext.h"
+#include "cli/KRCommands.h"
+#include "syntax/KRScopeTreeNode.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kr::cli {
+
+namespace {
+
+// One run of equal scope paths within a line's content.
+struct TokenRun {
+    uint32_t start;
+    uint32_t end;
+    const KRScopeTreeNode* node;
+};
+
+void appendRun(std::string& out, uint32_t lineNumber, const TokenRun& run) {
+    out += std::to_string(lineNumber);
+    out += '\t';
+    out += std::to_string(run.start);
+    out += '\t';
+    out += std::to_string(run.end);
+    out += '\t';
+    out += run.node->scopeString();
+    out += '\n';
+}
+
+} // namespace
+
+// Prints LINE<TAB>START<TAB>END<TAB>SCOPES per run. A scope tree has one node per distinct path, so equal
+// nodes mean equal paths.
+int runTokensCommand(std::span<char* const> arguments) {
+    std::string message;
+    std::optional<KRCommandArguments> parsed = parseCommandArguments(arguments, false, &message);
+    if (!parsed) {
+        std::fprintf(stderr, "quillomat-cli tokens: %s\n", message.c_str());
+        return kExitUsage;
+    }
+    KRCommandContext context;
+    if (!context.load(*parsed, &message)) {
+        std::fprintf(stderr, "quillomat-cli: %s\n", message.c_str());
+        return kExitFailure;
+    }
+    KRDocumentHighlighter& highlighter = context.highlightAll(nullptr);
+    KRTextDocument& document = context.document();
+
+    std::string out;
+    const uint32_t lineCount = document.lineCount();
+    for (uint32_t lineNumber = 1; lineNumber <= lineCount; ++lineNumber) {
+        const auto scopedLine = highlighter.highlightedLineIfAvailableWithNumber(lineNumber);
+        const KRDocumentLineRef line = document.documentLineAtIndex(lineNumber - 1);
+        if (!scopedLine || !line) continue;
+        const uint32_t content = line->length();
+        std::optional<TokenRun> run;
+        uint32_t start = 0;
+        for (const KRScopedLineSegment& segment : scopedLine->lineSegments()) {
+            if (start >= content) break;
+            const uint32_t end = std::min(start + segment.length, content);
+            if (run && run->node == segment.scopeTreeNode) {
+                run->end = end;
+            } else {
+                if (run) appendRun(out, lineNumber, *run);
+                run = TokenRun{start, end, segment.scopeTreeNode};
+            }
+            start += segment.length;
+        }
+        if (run) appendRun(out, lineNumber, *run);
+        if (out.size() >= 1 << 16) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+}
+
+} // namespace kr::cli

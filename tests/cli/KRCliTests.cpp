@@ -1,0 +1,293 @@
+// Runs the built quillomat-cli on fixture files in a temporary folder, with --root and --resources pointing
+// into that folder so that nothing of the user's is read.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Strings and escapes, nested scopes, keywords, line comments and "def name" definitions.
+constexpr std::string_view kGrammar = R"json({
+    "name": "G",
+    "scopeName": "source.g",
+    "fileTypes": ["g"],
+    "patterns": [
+        {"name": "comment.line.g", "match": "#.*$"},
+        {"name": "string.quoted.g", "begin": "(\")", "end": "(\")",
+         "beginCaptures": {"1": {"name": "punctuation.definition.string.g"}},
+         "endCaptures": {"1": {"name": "punctuation.definition.string.g"}},
+         "patterns": [{"name": "constant.character.escape.g", "match": "\\\\."}]},
+        {"match": "\\b(def)\\s+(\\w+)",
+         "captures": {"1": {"name": "keyword.g"}, "2": {"name": "entity.name.function.g"}}},
+        {"name": "keyword.g", "match": "\\b(if|end)\\b"}
+    ]
+})json";
+
+constexpr std::string_view kFunctionsPreference = R"json({
+    "name": "Functions",
+    "scope": "entity.name.function",
+    "settings": {"showInSymbolList": 1, "symbolTransformation": "s/^/fn /"}
+})json";
+
+constexpr std::string_view kTheme = R"json({
+    "name": "Test Theme",
+    "settings": [
+        {"settings": {"background": "#101010", "foreground": "#E0E0E0"}},
+        {"name": "Keyword", "scope": "keyword", "settings": {"foreground": "#FF0000", "fontStyle": "bold"}},
+        {"name": "String", "scope": "string", "settings": {"foreground": "#00FF00", "fontStyle": "italic"}}
+    ]
+})json";
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string contents(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << stream.rdbuf();
+    return buffer.str();
+}
+
+void write(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        result.push_back(line);
+    return result;
+}
+
+class KRCliTest : public ::testing::Test {
+protected:
+    fs::path folder;
+    fs::path bundles;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quillomat-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        bundles = folder / "bundles";
+        write(bundles / "G.bundle" / "info.plist",
+              R"({"name": "G", "uuid": "6A1F2C44-0B1E-4D8A-9C55-2F1E7D3B9A01"})");
+        write(bundles / "G.bundle" / "Syntaxes" / "g.json", kGrammar);
+        fs::create_directories(folder / "root");
+        fs::create_directories(folder / "resources");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // quillomat-cli --root ROOT --resources RESOURCES arguments..., its status, stdout and stderr.
+    Result run(std::vector<std::string> arguments) {
+        std::vector<std::string> all = {QUILLOMAT_CLI_PATH, "--root", (folder / "root").string(),
+                                        "--resources", (folder / "resources").string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        const fs::path outPath = folder / "stdout", errPath = folder / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Result result;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return result;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = contents(outPath);
+        result.err = contents(errPath);
+        return result;
+    }
+
+    Result tokens(const std::string& name, std::string_view text, std::vector<std::string> more = {}) {
+        write(folder / name, text);
+        std::vector<std::string> arguments = {"tokens", (folder / name).string(), "--bundles",
+                                              bundles.string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return run(arguments);
+    }
+};
+
+// A non-BMP character counts two units, CR LF is left out of the line, the empty line prints nothing and
+// the last line has no delimiter.
+constexpr std::string_view kSample = "if \"x\xF0\x9F\x98\x80\\\"y\" end\r\n"
+                                     "\xF0\x9F\x98\x80 if # note\r\n"
+                                     "\r\n"
+                                     "end";
+constexpr std::string_view kSampleTokens =
+    "1\t0\t2\tsource.g keyword.g\n"
+    "1\t2\t3\tsource.g\n"
+    "1\t3\t4\tsource.g string.quoted.g punctuation.definition.string.g\n"
+    "1\t4\t7\tsource.g string.quoted.g\n"
+    "1\t7\t9\tsource.g string.quoted.g constant.character.escape.g\n"
+    "1\t9\t10\tsource.g string.quoted.g\n"
+    "1\t10\t11\tsource.g string.quoted.g punctuation.definition.string.g\n"
+    "1\t11\t12\tsource.g\n"
+    "1\t12\t15\tsource.g keyword.g\n"
+    "2\t0\t3\tsource.g\n"
+    "2\t3\t5\tsource.g keyword.g\n"
+    "2\t5\t6\tsource.g\n"
+    "2\t6\t12\tsource.g comment.line.g\n"
+    "4\t0\t3\tsource.g keyword.g\n";
+
+TEST_F(KRCliTest, TokensPrintsEachRunOfALineInUTF16OffsetsWithoutTheLineEnd) {
+    const Result result = tokens("sample.g", kSample);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kSampleTokens);
+}
+
+TEST_F(KRCliTest, TokensUsesTheGrammarNamedByScopeWhateverTheFileIsCalled) {
+    const Result guessed = tokens("sample.txt", kSample);
+    EXPECT_EQ(guessed.status, 1) << "no grammar claims .txt and there is no text.plain";
+    EXPECT_EQ(guessed.out, "");
+    EXPECT_EQ(lines(guessed.err).size(), 1u) << guessed.err;
+
+    const Result named = tokens("sample.txt", kSample, {"--scope", "source.g"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, kSampleTokens);
+}
+
+TEST_F(KRCliTest, TokensFindsGrammarsInTheUsersFolderWithoutBundlesOption) {
+    fs::create_directories(folder / "root" / "Documents" / "#Quillomat");
+    fs::rename(bundles / "G.bundle", folder / "root" / "Documents" / "#Quillomat" / "G.bundle");
+    write(folder / "user.g", "if\n");
+    const Result result = run({"tokens", (folder / "user.g").string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "1\t0\t2\tsource.g keyword.g\n");
+}
+
+TEST_F(KRCliTest, InvalidUTF8BecomesOneReplacementCharacter) {
+    // 0xFF is one U+FFFD (one unit), so "if" starts at 2.
+    const Result result = tokens("bad.g", "\xFF if");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "1\t0\t2\tsource.g\n1\t2\t4\tsource.g keyword.g\n");
+}
+
+TEST_F(KRCliTest, SymbolsListsTransformedSymbolsWithLineAndRangeInTheText) {
+    write(bundles / "G.bundle" / "Preferences" / "Functions.tmPreferences", kFunctionsPreference);
+    write(folder / "defs.g", "def alpha\r\nx\r\n\xF0\x9F\x98\x80 def gamma\n");
+    const Result result = run({"symbols", (folder / "defs.g").string(), "--bundles", bundles.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    // "def alpha\r\n" is 11 units, "x\r\n" 3; the emoji 2, so gamma starts at 14 + 7.
+    EXPECT_EQ(result.out, "1\t4\t9\tfn alpha\n3\t21\t26\tfn gamma\n");
+}
+
+TEST_F(KRCliTest, SymbolsWithoutPreferencesListNothing) {
+    write(folder / "defs.g", "def alpha\n");
+    const Result result = run({"symbols", (folder / "defs.g").string(), "--bundles", bundles.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(KRCliTest, AMissingFileIsOneLineOnStandardErrorAndStatusOne) {
+    for (const char* command : {"tokens", "symbols", "highlight"}) {
+        const Result result = run({command, (folder / "absent.g").string(), "--bundles", bundles.string()});
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_EQ(result.out, "") << command;
+        ASSERT_EQ(lines(result.err).size(), 1u) << command << ": " << result.err;
+        EXPECT_NE(result.err.find("absent.g"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(KRCliTest, AnUnknownGrammarIsOneLineOnStandardErrorAndStatusOne) {
+    const Result result = tokens("sample.g", kSample, {"--scope", "source.nothing"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("source.nothing"), std::string::npos) << result.err;
+}
+
+TEST_F(KRCliTest, AnUnknownThemeIsOneLineOnStandardErrorAndStatusOne) {
+    write(folder / "sample.g", kSample);
+    const Result result = run({"highlight", (folder / "sample.g").string(), "--bundles", bundles.string(),
+                               "--theme", "No Such Theme"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("No Such Theme"), std::string::npos) << result.err;
+}
+
+TEST_F(KRCliTest, WrongArgumentsGiveStatusTwo) {
+    write(folder / "sample.g", kSample);
+    EXPECT_EQ(run({"tokens"}).status, 2);
+    EXPECT_EQ(run({"tokens", (folder / "sample.g").string(), "--theme", "X"}).status, 2);
+    EXPECT_EQ(run({"tokens", (folder / "sample.g").string(), "--scope"}).status, 2);
+    EXPECT_EQ(run({"highlight", (folder / "sample.g").string(), "--format", "pdf"}).status, 2);
+    EXPECT_EQ(run({"colour", (folder / "sample.g").string()}).status, 2);
+}
+
+class KRCliHighlightTest : public KRCliTest {
+protected:
+    void SetUp() override {
+        KRCliTest::SetUp();
+        write(folder / "root" / "Documents" / "#Quillomat" / "Test.tmTheme", kTheme);
+        write(folder / "page.g", "if \"a<b&c\"\nend");
+    }
+    Result highlight(std::vector<std::string> more) {
+        std::vector<std::string> arguments = {"highlight", (folder / "page.g").string(), "--bundles",
+                                              bundles.string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return run(arguments);
+    }
+};
+
+TEST_F(KRCliHighlightTest, HTMLHasTheThemesColoursFontStylesAndEscapedText) {
+    const Result result = highlight({"--theme", "Test Theme", "--format", "html"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string& page = result.out;
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>")) << page;
+    EXPECT_NE(page.find("background-color:#101010"), std::string::npos) << page;
+    EXPECT_NE(page.find("color:#e0e0e0"), std::string::npos) << page;
+    EXPECT_NE(page.find("<span style=\"color:#ff0000;font-weight:bold\">if</span> "), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<span style=\"color:#00ff00;font-style:italic\">&quot;a&lt;b&amp;c&quot;</span>\n"
+                        "<span style=\"color:#ff0000;font-weight:bold\">end</span></pre>"),
+              std::string::npos)
+        << page;
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+}
+
+TEST_F(KRCliHighlightTest, TheOnlyThemeIsTheDefaultAndANSIUsesTwentyFourBitColours) {
+    const Result result = highlight({"--format", "ansi"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\x1b[0;1;38;2;255;0;0;48;2;16;16;16mif"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\x1b[0;3;38;2;0;255;0;48;2;16;16;16m\"a<b&c\""), std::string::npos)
+        << result.out;
+    EXPECT_EQ(lines(result.out).size(), 2u);
+}
+
+} // namespace
