@@ -34,7 +34,8 @@ constexpr std::string_view kGrammar = R"json({
          "patterns": [{"name": "constant.character.escape.g", "match": "\\\\."}]},
         {"match": "\\b(def)\\s+(\\w+)",
          "captures": {"1": {"name": "keyword.g"}, "2": {"name": "entity.name.function.g"}}},
-        {"name": "keyword.g", "match": "\\b(if|end)\\b"}
+        {"name": "keyword.g", "match": "\\b(if|end)\\b"},
+        {"match": "@(\\w+)", "captures": {"1": {"comment": "a capture without a name"}}}
     ]
 })json";
 
@@ -180,6 +181,17 @@ TEST_F(KRCliTest, TokensUsesTheGrammarNamedByScopeWhateverTheFileIsCalled) {
     EXPECT_EQ(named.out, kSampleTokens);
 }
 
+TEST_F(KRCliTest, TokensMergesNeighboursOfTheSamePathAndPrintsNothingForAnEmptyFile) {
+    // The unnamed capture splits the parser's segments without changing the path.
+    const Result merged = tokens("merge.g", "x @abc y\n@d");
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, "1\t0\t8\tsource.g\n2\t0\t2\tsource.g\n");
+
+    const Result empty = tokens("empty.g", "");
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+}
+
 TEST_F(KRCliTest, TokensFindsGrammarsInTheUsersFolderWithoutBundlesOption) {
     fs::create_directories(folder / "root" / "Documents" / "#Quillomat");
     fs::rename(bundles / "G.bundle", folder / "root" / "Documents" / "#Quillomat" / "G.bundle");
@@ -241,6 +253,16 @@ TEST_F(KRCliTest, AnUnknownThemeIsOneLineOnStandardErrorAndStatusOne) {
     EXPECT_NE(result.err.find("No Such Theme"), std::string::npos) << result.err;
 }
 
+TEST_F(KRCliTest, AMissingBundleFolderIsOneLineOnStandardErrorAndStatusOne) {
+    write(folder / "sample.g", kSample);
+    const Result result =
+        run({"tokens", (folder / "sample.g").string(), "--bundles", (folder / "no-bundles").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("no-bundles"), std::string::npos) << result.err;
+}
+
 TEST_F(KRCliTest, WrongArgumentsGiveStatusTwo) {
     write(folder / "sample.g", kSample);
     EXPECT_EQ(run({"tokens"}).status, 2);
@@ -288,6 +310,21 @@ TEST_F(KRCliHighlightTest, TheOnlyThemeIsTheDefaultAndANSIUsesTwentyFourBitColou
     EXPECT_NE(result.out.find("\x1b[0;3;38;2;0;255;0;48;2;16;16;16m\"a<b&c\""), std::string::npos)
         << result.out;
     EXPECT_EQ(lines(result.out).size(), 2u);
+}
+
+TEST_F(KRCliHighlightTest, VintageIsTheDefaultThemeWhenItIsLoaded) {
+    write(
+        folder / "root" / "Documents" / "#Quillomat" / "V.tmTheme",
+        R"({"name": "Vintage", "settings": [{"settings": {"background": "#FFFFF0", "foreground": "#000080"}},
+              {"name": "Keyword", "scope": "keyword", "settings": {"foreground": "#0000FF",
+                                                                  "fontStyle": "underline"}}]})");
+    const Result result = highlight({});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("background-color:#fffff0"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("<span style=\"color:#0000ff;text-decoration:underline\">if</span>"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("#101010"), std::string::npos) << "not the first theme by name";
 }
 
 } // namespace
