@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 namespace kr::cli {
 
@@ -16,14 +17,19 @@ struct TokenRun {
     const KRScopeTreeNode* node;
 };
 
-void appendRun(std::string& out, uint32_t lineNumber, const TokenRun& run) {
+// The scope paths already written, so that each is joined once.
+using ScopeStrings = std::unordered_map<const KRScopeTreeNode*, std::string>;
+
+void appendRun(std::string& out, uint32_t lineNumber, const TokenRun& run, ScopeStrings& scopeStrings) {
     out += std::to_string(lineNumber);
     out += '\t';
     out += std::to_string(run.start);
     out += '\t';
     out += std::to_string(run.end);
     out += '\t';
-    out += run.node->scopeString();
+    auto [known, inserted] = scopeStrings.try_emplace(run.node);
+    if (inserted) known->second = run.node->scopeString();
+    out += known->second;
     out += '\n';
 }
 
@@ -47,6 +53,7 @@ int runTokensCommand(std::span<char* const> arguments) {
     KRTextDocument& document = context.document();
 
     std::string out;
+    ScopeStrings scopeStrings;
     const uint32_t lineCount = document.lineCount();
     for (uint32_t lineNumber = 1; lineNumber <= lineCount; ++lineNumber) {
         const auto scopedLine = highlighter.highlightedLineIfAvailableWithNumber(lineNumber);
@@ -61,12 +68,12 @@ int runTokensCommand(std::span<char* const> arguments) {
             if (run && run->node == segment.scopeTreeNode) {
                 run->end = end;
             } else {
-                if (run) appendRun(out, lineNumber, *run);
+                if (run) appendRun(out, lineNumber, *run, scopeStrings);
                 run = TokenRun{start, end, segment.scopeTreeNode};
             }
             start += segment.length;
         }
-        if (run) appendRun(out, lineNumber, *run);
+        if (run) appendRun(out, lineNumber, *run, scopeStrings);
         if (out.size() >= 1 << 16) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
