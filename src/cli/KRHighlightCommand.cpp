@@ -180,8 +180,10 @@ private:
     }
 
     void appendTerminalColor(int selector, const KRColor& color) {
-        out_ += ";" + std::to_string(selector) + ";2;" + std::to_string(component(color.red)) + ";" +
-                std::to_string(component(color.green)) + ";" + std::to_string(component(color.blue));
+        char code[48];
+        std::snprintf(code, sizeof code, ";%d;2;%d;%d;%d", selector, component(color.red),
+                      component(color.green), component(color.blue));
+        out_ += code;
     }
 
     void flush() {
