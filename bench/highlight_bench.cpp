@@ -6,7 +6,7 @@
 #include "document/KRTextDocument.h"
 #include "foundation/KRJSON.h"
 #include "foundation/KRPropertyListReader.h"
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRDocumentHighlighter.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"
 #include "syntax/KRSyntaxTheme.h"

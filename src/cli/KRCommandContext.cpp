@@ -1,7 +1,7 @@
 #include "cli/KRCommandContext.h"
 
 #include "foundation/KRPaths.h"
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "cli/KRCommandContext.h"
 #include "cli/KRCommands.h"
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 
 #include <cstdio>
 #include <string>

@@ -141,4 +141,57 @@ bool KRDecodeUnicodeBytes(std::string_view& text, std::string& storage) {
     return true;
 }
 
+char32_t KRNextCodePoint(std::string_view text, size_t& index) {
+    const size_t length = sequenceLength(text, index);
+    if (length == 0) {
+        ++index;
+        return 0xFFFD;
+    }
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[index + k]); };
+    char32_t value = length == 1 ? byte(0) : byte(0) & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+        value = (value << 6) | (byte(k) & 0x3F);
+    index += length;
+    return value;
+}
+
+std::u32string KRUTF8ToCodePoints(std::string_view text) {
+    std::u32string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size();)
+        result += KRNextCodePoint(text, i);
+    return result;
+}
+
+std::u16string KRUTF8ToUTF16(std::string_view text) {
+    std::u16string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = KRNextCodePoint(text, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            result += static_cast<char16_t>(0xD800 + (c >> 10));
+            result += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            result += static_cast<char16_t>(c);
+        }
+    }
+    return result;
+}
+
+std::string KRUTF16ToUTF8(std::u16string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        KRAppendUTF8(result, c); // a lone surrogate becomes U+FFFD there
+    }
+    return result;
+}
+
 } // namespace kr

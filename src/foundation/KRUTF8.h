@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
-// UTF-8 checks and conversions for readers of files whose bytes may be anything.
+// UTF-8 checks and conversions: for readers of files whose bytes may be anything, and between the
+// document's UTF-16 and the UTF-8 of names, files and Oniguruma. Malformed input (a broken UTF-8
+// sequence, a lone surrogate) becomes U+FFFD, one per byte that starts no well-formed sequence, so a
+// conversion never fails.
 
 namespace kr {
 
@@ -28,5 +31,12 @@ std::string KRUTF8FromLatin1(std::string_view bytes);
 // by its byte-order mark, or by a '<' in its first unit, into storage and points text there. Leaves other
 // bytes as they are, without validating them. False for UTF-16 with an odd byte count.
 bool KRDecodeUnicodeBytes(std::string_view& text, std::string& storage);
+
+std::u16string KRUTF8ToUTF16(std::string_view text);
+std::string KRUTF16ToUTF8(std::u16string_view text);
+std::u32string KRUTF8ToCodePoints(std::string_view text);
+
+// Decodes the code point starting at text[index] and advances index past it (one byte for U+FFFD).
+char32_t KRNextCodePoint(std::string_view text, size_t& index);
 
 } // namespace kr

@@ -1,6 +1,6 @@
 #include "syntax/KROnigurumaMatchResult.h"
 
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 
 #include <oniguruma.h>
 

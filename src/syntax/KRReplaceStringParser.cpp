@@ -3,7 +3,7 @@
 #include "syntax/KRRegularExpression.h"
 
 #include "foundation/KRAssert.h"
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRCaseMapping.h"
 #include "syntax/KROnigurumaMatchResult.h"
 #include "syntax/KRRangeMatchResult.h"

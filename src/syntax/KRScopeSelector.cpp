@@ -1,7 +1,6 @@
 #include "syntax/KRScopeSelector.h"
 
 #include "foundation/KRLog.h"
-#include "foundation/KRUnicode.h"
 #include "foundation/KRUTF8.h"
 #include "syntax/KRScopeSelectorSplitter.h"
 

@@ -2,7 +2,6 @@
 
 #include "foundation/KRLog.h"
 #include "foundation/KRUTF8.h"
-#include "foundation/KRUnicode.h"
 #include "syntax/KRRegularExpression.h"
 #include "syntax/KRReplaceStringParser.h"
 

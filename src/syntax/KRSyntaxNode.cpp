@@ -1,7 +1,7 @@
 #include "syntax/KRSyntaxNode.h"
 
 #include "foundation/KRLog.h"
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRSyntaxProxy.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "syntax/KRSyntaxSymbolListPreference.h"
 
 #include "document/KRLineBreak.h"
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRSymbolTransformation.h"
 
 namespace kr {

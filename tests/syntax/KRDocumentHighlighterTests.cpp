@@ -1,5 +1,5 @@
 #include "document/KRTextDocument.h"
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRDocumentHighlighter.h"
 #include "syntax/KRScopeTreeNode.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"

@@ -1,6 +1,6 @@
 #include "KROnigurumaTestMatch.h"
 
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KROniguruma.h"
 #include "syntax/KRReplaceStringParser.h"
 

@@ -4,7 +4,7 @@
 
 #include "KROnigurumaTestMatch.h"
 
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRReplaceStringParser.h"
 
 #include <gtest/gtest.h>

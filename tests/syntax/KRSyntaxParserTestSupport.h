@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KRUnicode.h"
+#include "foundation/KRUTF8.h"
 #include "syntax/KRSyntaxParser.h"
 #include "syntax/KRSyntaxParserDataSource.h"
 #include "syntax/KRSyntaxParserDelegate.h"
