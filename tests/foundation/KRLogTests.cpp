@@ -1,5 +1,7 @@
 #include "foundation/KRLog.h"
 
+#include "KRCapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -11,27 +13,7 @@ using namespace kr;
 
 namespace {
 
-// Installs a capturing sink for the test's duration and puts back whatever was there before.
-class CapturingSink {
-public:
-    CapturingSink() {
-        previous_ = KRSetLogSink([this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~CapturingSink() { KRSetLogSink(std::move(previous_)); }
-
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    KRLogSink previous_;
-};
+using CapturingSink = kr::test::KRCapturedLog;
 
 TEST(KRLogTest, SinkReceivesEachFormattedLine) {
     CapturingSink sink;

@@ -6,6 +6,8 @@
 
 #include "KRFoundationTestSupport.h"
 
+#include "KRCapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,26 +25,7 @@ using namespace kr::test;
 
 namespace {
 
-// Collects log lines for the test's duration.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = KRSetLogSink([this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { KRSetLogSink(std::move(previous_)); }
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    KRLogSink previous_;
-};
+using LogCapture = kr::test::KRCapturedLog;
 
 // The names in a folder, to see that no temporary file is left behind.
 std::vector<std::string> entries(const std::filesystem::path& folder) {
