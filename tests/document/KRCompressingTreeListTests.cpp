@@ -1,5 +1,7 @@
 #include "document/KRCompressingTreeList.h"
 
+#include "KRTestSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,11 +151,7 @@ TEST(KRCompressingTreeListDeathTest, PositionsPastTheEndStop) {
 
 // Thousands of random edits against a std::vector, checked after every step.
 TEST(KRCompressingTreeList, RandomEditsMatchAPlainVector) {
-    const char* fromEnvironment = std::getenv("QUILLOMAT_SEED");
-    const unsigned firstSeed =
-        fromEnvironment ? static_cast<unsigned>(std::strtoul(fromEnvironment, nullptr, 10)) : 1;
-    const unsigned seeds = fromEnvironment ? 1 : 8;
-    for (unsigned seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+    for (uint64_t seed : test::KRTestSeeds({1, 2, 3, 4, 5, 6, 7, 8})) {
         SCOPED_TRACE("QUILLOMAT_SEED=" + std::to_string(seed));
         std::mt19937 random(seed);
         auto below = [&](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); };

@@ -1,6 +1,8 @@
 #include "document/KRHeightTree.h"
 #include "document/KRTextDocument.h"
 
+#include "KRTestSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,11 +140,7 @@ TEST(KRHeightTreeDeathTest, PositionBelowTheBottomStops) {
 // Random inserts, removals, measured heights and default changes against a plain vector of heights. The
 // heights are small integers, so every sum is exact in float and positions can be compared exactly.
 TEST(KRHeightTree, RandomChangesMatchAPlainVector) {
-    const char* fromEnvironment = std::getenv("QUILLOMAT_SEED");
-    const unsigned firstSeed =
-        fromEnvironment ? static_cast<unsigned>(std::strtoul(fromEnvironment, nullptr, 10)) : 1;
-    const unsigned seeds = fromEnvironment ? 1 : 6;
-    for (unsigned seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+    for (uint64_t seed : test::KRTestSeeds({1, 2, 3, 4, 5, 6})) {
         SCOPED_TRACE("QUILLOMAT_SEED=" + std::to_string(seed));
         std::mt19937 random(seed);
         auto below = [&](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); };

@@ -5,6 +5,8 @@
 
 #include "document/KRTextDocument.h"
 
+#include "KRTestSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,10 +24,7 @@ constexpr uint64_t kDefaultSeed = 0x51A7C0DE;
 constexpr int kStepsPerSeed = 2000;
 
 std::vector<uint64_t> seedsToRun() {
-    if (const char* value = std::getenv("QUILLOMAT_SEED"); value && *value) {
-        return {std::strtoull(value, nullptr, 0)};
-    }
-    return {kDefaultSeed, 1, 2, 3, 4};
+    return test::KRTestSeeds({kDefaultSeed, 1, 2, 3, 4});
 }
 
 // What one edit does, and what the model expects of it.

@@ -7,6 +7,8 @@
 #include "foundation/KRUTF8.h"
 #include "syntax/KRReplaceStringParser.h"
 
+#include "KRTestSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,9 +24,7 @@ using kr::test::KROnigurumaTestMatch;
 namespace {
 
 unsigned robustnessSeed() {
-    if (const char* value = std::getenv("QUILLOMAT_SEED"); value && *value)
-        return static_cast<unsigned>(std::strtoul(value, nullptr, 0));
-    return 20240611;
+    return static_cast<unsigned>(kr::test::KRTestSeeds({20240611}).front());
 }
 
 struct Fixture {
