@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Idempotent and silent when everything is present;
+# Installs every Debian package the project needs, then fetches the grammar and theme collections
+# (fetch-resources.sh). Idempotent and silent when everything is present;
 # works as root or through sudo.
 set -euo pipefail
 
@@ -9,13 +10,21 @@ packages=(
     libplist-dev nlohmann-json3-dev libonig-dev libicu-dev
 )
 
+# Node.js and npm fetch the grammar and theme collections; a machine that has them from elsewhere keeps them.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+fetch="$(dirname "$0")/fetch-resources.sh"
+if [ ${#missing[@]} -eq 0 ]; then
+    exec "$fetch"
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
@@ -30,3 +39,4 @@ echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"$fetch"

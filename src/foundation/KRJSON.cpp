@@ -1,4 +1,5 @@
 #include "foundation/KRJSON.h"
+#include "foundation/KRBase64.h"
 
 #include <nlohmann/json.hpp>
 
@@ -103,22 +104,6 @@ private:
     KRError error_;
 };
 
-std::string base64(const KRValue::Data& data) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string result;
-    result.reserve((data.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < data.size(); i += 3) {
-        uint32_t chunk = uint32_t(data[i]) << 16;
-        if (i + 1 < data.size()) chunk |= uint32_t(data[i + 1]) << 8;
-        if (i + 2 < data.size()) chunk |= data[i + 2];
-        result.push_back(alphabet[(chunk >> 18) & 63]);
-        result.push_back(alphabet[(chunk >> 12) & 63]);
-        result.push_back(i + 1 < data.size() ? alphabet[(chunk >> 6) & 63] : '=');
-        result.push_back(i + 2 < data.size() ? alphabet[chunk & 63] : '=');
-    }
-    return result;
-}
-
 Json toJson(const KRValue& value) {
     switch (value.type()) {
     case KRValue::Type::Null:
@@ -134,7 +119,7 @@ Json toJson(const KRValue& value) {
     case KRValue::Type::Date:
         return value.asDate()->iso8601;
     case KRValue::Type::Data:
-        return base64(*value.asData());
+        return KRBase64Encode(*value.asData());
     case KRValue::Type::Array: {
         Json array = Json::array();
         for (const KRValue& element : *value.asArray())
@@ -173,9 +158,10 @@ std::optional<KRValue> KRJSON::read(std::string_view text, KRError* error) {
     return std::nullopt;
 }
 
-std::string KRJSON::write(const KRValue& value) {
+std::string KRJSON::write(const KRValue& value, Layout layout) {
     // error_handler_t::replace: a string that is not UTF-8 must not stop the settings from being saved.
-    return toJson(value).dump(4, ' ', false, Json::error_handler_t::replace) + "\n";
+    const int indent = layout == Layout::Pretty ? 4 : -1;
+    return toJson(value).dump(indent, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 } // namespace kr

@@ -30,7 +30,9 @@ public:
     // Pretty-printed JSON (four spaces, keys in byte order, final newline). Reals that JSON cannot hold
     // (NaN, infinities) become null, dates their ISO 8601 text, data its Base64 text, and ill-formed
     // UTF-8 in strings U+FFFD, so the output always reads back.
-    static std::string write(const KRValue& value);
+    // Compact leaves out every optional blank and line break, for data that only programs read.
+    enum class Layout { Pretty, Compact };
+    static std::string write(const KRValue& value, Layout layout = Layout::Pretty);
 };
 
 } // namespace kr

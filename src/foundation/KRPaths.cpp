@@ -49,6 +49,28 @@ std::filesystem::path homeFolder() {
     return std::filesystem::current_path();
 }
 
+// The folders a build knows of, looked up once: the installed one relative to the running program, so an
+// installed tree can be moved as a whole, then the build tree's.
+std::filesystem::path builtInResourceFolder() {
+    static const std::filesystem::path folder = [] {
+        std::error_code code;
+#ifdef QUILLOMAT_INSTALLED_RESOURCES
+        std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
+        if (!code) {
+            std::filesystem::path installed =
+                program.parent_path().parent_path() / QUILLOMAT_INSTALLED_RESOURCES;
+            if (std::filesystem::is_directory(installed, code)) return installed;
+        }
+#endif
+#ifdef QUILLOMAT_BUILD_RESOURCES
+        std::filesystem::path built = QUILLOMAT_BUILD_RESOURCES;
+        if (std::filesystem::is_directory(built, code)) return built;
+#endif
+        return std::filesystem::path();
+    }();
+    return folder;
+}
+
 } // namespace
 
 void KRPaths::setRoot(const std::filesystem::path& root) {
@@ -96,7 +118,8 @@ std::filesystem::path KRPaths::resourceFolder() {
         if (!overrides().resourceFolder.empty()) return overrides().resourceFolder;
     }
     std::filesystem::path fromEnvironment = environmentPath("QUILLOMAT_RESOURCES");
-    return fromEnvironment.empty() ? fromEnvironment : madeAbsolute(fromEnvironment);
+    if (!fromEnvironment.empty()) return madeAbsolute(fromEnvironment);
+    return builtInResourceFolder();
 }
 
 bool KRPaths::ensureFolder(const std::filesystem::path& folder, KRError* error) {

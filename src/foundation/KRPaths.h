@@ -22,7 +22,9 @@ public:
     static std::filesystem::path userDefinitionsFolder();    // documentsFolder/#Quillomat
 
     // The folder of the shipped grammars, themes and templates: the one set here, else the environment
-    // variable QUILLOMAT_RESOURCES, else empty.
+    // variable QUILLOMAT_RESOURCES, else the installed folder (share/quillomat/resources beside the
+    // program's bin folder), else the build tree's folder, else empty. The last two only count when the
+    // folder exists.
     static void setResourceFolder(const std::filesystem::path& folder);
     static std::filesystem::path resourceFolder();
 

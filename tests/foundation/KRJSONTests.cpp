@@ -107,6 +107,8 @@ TEST(KRJSONTest, OutputIsStableAndSortedByKey) {
     std::string text = KRJSON::write(KRValue(first));
     EXPECT_EQ(text, KRJSON::write(KRValue(second)));
     EXPECT_EQ(text, "{\n    \"B\": \"B\",\n    \"a\": \"a\",\n    \"b\": \"b\",\n    \"c\": \"c\"\n}\n");
+    EXPECT_EQ(KRJSON::write(KRValue(first), KRJSON::Layout::Compact),
+              "{\"B\":\"B\",\"a\":\"a\",\"b\":\"b\",\"c\":\"c\"}\n");
 }
 
 TEST(KRJSONTest, ValuesWithoutAJSONFormAreWrittenReadably) {

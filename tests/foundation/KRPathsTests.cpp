@@ -99,10 +99,11 @@ TEST_F(KRPathsTest, FoldersLieUnderTheRoot) {
     EXPECT_EQ(KRPaths::settingsFile(), std::filesystem::path("/moved/Preferences/settings.json"));
 }
 
-TEST_F(KRPathsTest, ResourceFolderIsSetOrFromTheEnvironmentOrEmpty) {
+TEST_F(KRPathsTest, ResourceFolderIsSetOrFromTheEnvironmentOrTheBuilds) {
     {
+        // The tests run from the build tree, whose resource folder the build made.
         EnvironmentVariable resources("QUILLOMAT_RESOURCES", nullptr);
-        EXPECT_TRUE(KRPaths::resourceFolder().empty());
+        EXPECT_EQ(KRPaths::resourceFolder(), std::filesystem::path(QUILLOMAT_TEST_BUILD_RESOURCES));
     }
     EnvironmentVariable resources("QUILLOMAT_RESOURCES", "/opt/quillomat/resources");
     EXPECT_EQ(KRPaths::resourceFolder(), std::filesystem::path("/opt/quillomat/resources"));
