@@ -1,0 +1,119 @@
+// The resource folder this build made, loaded as the editor loads it at start-up.
+#include "foundation/KRPaths.h"
+#include "foundation/KRSettingsStore.h"
+#include "syntax/KRSyntaxDefinitionCollection.h"
+#include "syntax/KRSyntaxNode.h"
+#include "syntax/KRSyntaxTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KRShippedResourcesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::random_device random;
+        root = new fs::path(fs::temp_directory_path() / ("quillomat-shipped-" + std::to_string(random())));
+        KRPaths::setRoot(*root);
+        settings = new KRSettingsStore(*root / "settings.json");
+        collection = new KRSyntaxDefinitionCollection(settings);
+        collection->loadSyntaxDefinitions();
+        KRPaths::setRoot({});
+    }
+    static void TearDownTestSuite() {
+        delete collection;
+        delete settings;
+        std::error_code ignored;
+        fs::remove_all(*root, ignored);
+        delete root;
+    }
+    void SetUp() override {
+        if (collection->syntaxDefinitions().size() < 100) {
+            GTEST_SKIP() << "the resource folder " << KRPaths::resourceFolder()
+                         << " holds no fetched grammars; scripts/setup.sh fetches them";
+        }
+    }
+
+    static fs::path* root;
+    static KRSettingsStore* settings;
+    static KRSyntaxDefinitionCollection* collection;
+};
+
+fs::path* KRShippedResourcesTest::root = nullptr;
+KRSettingsStore* KRShippedResourcesTest::settings = nullptr;
+KRSyntaxDefinitionCollection* KRShippedResourcesTest::collection = nullptr;
+
+TEST_F(KRShippedResourcesTest, CommonFilesGetTheirLanguagesGrammar) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"app.js", "source.js"},
+        {"app.mjs", "source.js"},
+        {"view.jsx", "source.js.jsx"},
+        {"app.ts", "source.ts"},
+        {"view.tsx", "source.tsx"},
+        {"main.c", "source.c"},
+        {"stdio.h", "source.c"},
+        {"main.cpp", "source.cpp"},
+        {"vector.hpp", "source.cpp"},
+        {"tool.py", "source.python"},
+        {"README.md", "text.html.markdown"},
+        {"data.json", "source.json"},
+        {"run.sh", "source.shell"},
+        {"index.html", "text.html.basic"},
+        {"site.css", "source.css"},
+        {"page.php", "source.php"},
+        {"task.rb", "source.ruby"},
+        {"main.go", "source.go"},
+        {"lib.rs", "source.rust"},
+        {"App.swift", "source.swift"},
+        {"Main.java", "source.java"},
+        {"query.sql", "source.sql"},
+        {"feed.xml", "text.xml"},
+        {"ci.yml", "source.yaml"},
+        {"View.m", "source.objc"},
+        {"paper.tex", "text.tex.latex"},
+        {"Cargo.toml", "source.toml"},
+        {"fix.patch", "source.diff"},
+        {"Program.cs", "source.cs"},
+    };
+    for (const auto& [file, scope] : cases) {
+        KRSyntaxNode* node = collection->guessSyntaxNodeForFile(file);
+        ASSERT_NE(node, nullptr) << file;
+        EXPECT_EQ(node->scopeName(), scope) << file;
+    }
+    // Files of no language get the plain-text grammar, the editor's answer when nothing else fits.
+    KRSyntaxNode* plain = collection->guessSyntaxNodeForFile("notes.txt");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->scopeName(), "text.plain");
+    EXPECT_EQ(collection->rootSyntaxNodeForScopeName("text.plain"), plain);
+}
+
+TEST_F(KRShippedResourcesTest, LoadingCompilesNothingUntilAFileNeedsIt) {
+    for (const auto& [scope, node] : collection->syntaxDefinitions()) {
+        EXPECT_FALSE(node->didParsePatterns()) << scope;
+        EXPECT_FALSE(node->didParseRepository()) << scope;
+        EXPECT_FALSE(node->didCompileExpressions()) << scope;
+    }
+}
+
+TEST_F(KRShippedResourcesTest, EveryThemeHasTheEditorsColoursAndStyles) {
+    ASSERT_GE(collection->themes().size(), 60u);
+    for (const auto& [name, theme] : collection->themes()) {
+        EXPECT_TRUE(theme->backgroundColor()) << name;
+        EXPECT_TRUE(theme->foregroundColor()) << name;
+        EXPECT_TRUE(theme->caretColor()) << name;
+        EXPECT_TRUE(theme->selectionColor()) << name;
+        EXPECT_GT(theme->styles().size(), 4u) << name; // more than the four built-in markup styles
+    }
+    ASSERT_TRUE(collection->themes().count("Monokai"));
+    EXPECT_TRUE(collection->themes().at("Monokai")->isDark());
+    ASSERT_TRUE(collection->themes().count("GitHub Light"));
+    EXPECT_FALSE(collection->themes().at("GitHub Light")->isDark());
+}
+
+} // namespace
+} // namespace kr
