@@ -40,7 +40,7 @@ struct KRSyntaxParser::Chunk {
     size_t bestStart = 0;
 };
 
-KRSyntaxParser::KRSyntaxParser() : searchCache_(kCachedSearches) {}
+KRSyntaxParser::KRSyntaxParser() = default;
 
 KRSyntaxParser::~KRSyntaxParser() = default;
 
@@ -70,6 +70,8 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
     if (delegate_) delegate_->didStartLine(*this, text);
     line_.reset(text);
     ++lineGeneration_;
+    // Entries of earlier lines are never used again; they are kept only to reuse their regions.
+    if (searchCache_.size() > kCachedSearches) searchCache_.clear();
     position_ = 0;
     lineOffset_ = 0;
     emptyBeginRules_.clear();
@@ -335,7 +337,7 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
 const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularExpression& expression,
                                                                size_t from, bool notEmpty) {
     const uintptr_t key = reinterpret_cast<uintptr_t>(&expression) ^ uintptr_t(notEmpty);
-    CachedSearch& cached = searchCache_[(key * 0x9E3779B97F4A7C15ull >> 40) & (kCachedSearches - 1)];
+    CachedSearch& cached = searchCache_[key];
     // The first match from an earlier start is still the first from here if it starts here or later, and no
     // match from an earlier start means none from here; only \G, which matches at the start of the search,
     // tells the two searches apart.

@@ -1,0 +1,146 @@
+// Tokenizing real files with the shipped grammars, as the editor highlights them: each file is opened in a
+// document and highlighted from the first line to the last. Prints one tab-separated row per file: name,
+// lines, bytes, the first (cold) run in ms, the median of the warm runs in ms, lines per second and MB per
+// second of the warm median. bench/tokenizer/compare.sh runs it beside the reference engine.
+//
+//   tokenize_files [--repeat N] SCOPE FILE [SCOPE FILE]...
+//   tokenize_files --type SCOPE FILE     one character typed in the middle line, then taken back
+
+#include "document/KRTextDocument.h"
+#include "foundation/KRLog.h"
+#include "foundation/KRPaths.h"
+#include "foundation/KRSettingsStore.h"
+#include "foundation/KRUTF8.h"
+#include "syntax/KRDocumentHighlighter.h"
+#include "syntax/KRSyntaxDefinitionCollection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kr;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+bool readFile(const char* path, std::string& bytes) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) return false;
+    std::ostringstream text;
+    text << stream.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
+int tokenize(KRSyntaxDefinitionCollection& collection, const char* scope, const char* path, int repeat) {
+    KRSyntaxNode* grammar = collection.rootSyntaxNodeForScopeName(scope);
+    std::string bytes;
+    if (!grammar || !readFile(path, bytes)) {
+        std::fprintf(stderr, "tokenize_files: cannot use %s with %s\n", path, scope);
+        return 1;
+    }
+    KRTextDocument document;
+    document.setText(KRUTF8ToUTF16(KRSanitizedUTF8(bytes)));
+    std::vector<double> warm;
+    double cold = 0;
+    for (int run = 0; run <= repeat; ++run) {
+        const Clock::time_point start = Clock::now();
+        KRDocumentHighlighter highlighter(document, grammar, nullptr, &collection);
+        highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
+        const double elapsed = millisecondsSince(start);
+        if (run == 0)
+            cold = elapsed;
+        else
+            warm.push_back(elapsed);
+    }
+    const double typical = median(warm);
+    std::printf("%s\t%u\t%zu\t%.1f\t%.1f\t%.0f\t%.2f\n", fs::path(path).filename().c_str(),
+                document.lineCount(), bytes.size(), cold, typical, document.lineCount() / (typical / 1000),
+                double(bytes.size()) / (1024.0 * 1024.0) / (typical / 1000));
+    return 0;
+}
+
+int type(KRSyntaxDefinitionCollection& collection, const char* scope, const char* path) {
+    KRSyntaxNode* grammar = collection.rootSyntaxNodeForScopeName(scope);
+    std::string bytes;
+    if (!grammar || !readFile(path, bytes)) {
+        std::fprintf(stderr, "tokenize_files: cannot use %s with %s\n", path, scope);
+        return 1;
+    }
+    KRTextDocument document;
+    document.setText(KRUTF8ToUTF16(KRSanitizedUTF8(bytes)));
+    KRDocumentHighlighter highlighter(document, grammar, nullptr, &collection);
+    highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
+    // The middle line that has text, and a spot inside it.
+    uint32_t index = document.lineCount() / 2;
+    while (index + 1 < document.lineCount() && document.documentLineAtIndex(index)->length() < 8)
+        ++index;
+    const uint32_t location = document.locationOfDocumentLine(document.documentLineAtIndex(index).get()) +
+                              document.documentLineAtIndex(index)->length() / 2;
+    std::vector<double> times;
+    std::vector<double> lines;
+    for (int i = 0; i < 50; ++i) {
+        document.insertString(u"x", location);
+        Clock::time_point start = Clock::now();
+        lines.push_back(highlighter.highlightUpToNumberOfLines(0, 0, nullptr));
+        times.push_back(millisecondsSince(start) * 1000);
+        document.deleteCharactersInRange({location, 1});
+        start = Clock::now();
+        lines.push_back(highlighter.highlightUpToNumberOfLines(0, 0, nullptr));
+        times.push_back(millisecondsSince(start) * 1000);
+    }
+    std::printf("typing in line %u of %u (%s): %.0f lines parsed again, %.1f us median per keystroke\n",
+                index + 1, document.lineCount(), fs::path(path).filename().c_str(), median(lines),
+                median(times));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    KRSetLogSink([](const std::string&) {});
+    int repeat = 5;
+    bool typing = false;
+    int index = 1;
+    for (; index < argc; ++index) {
+        std::string option = argv[index];
+        if (option == "--repeat" && index + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++index]));
+        else if (option == "--type")
+            typing = true;
+        else
+            break;
+    }
+    if (index >= argc || (argc - index) % 2 != 0) {
+        std::fprintf(stderr, "usage: tokenize_files [--repeat N] [--type] SCOPE FILE [SCOPE FILE]...\n");
+        return 2;
+    }
+    const fs::path root = fs::temp_directory_path() / ("quillomat-tokenize-" + std::to_string(getpid()));
+    KRPaths::setRoot(root);
+    KRSettingsStore settings(root / "settings.json");
+    KRSyntaxDefinitionCollection collection(&settings);
+    collection.loadSyntaxDefinitions();
+    int status = 0;
+    for (; index + 1 < argc; index += 2) {
+        status |= typing ? type(collection, argv[index], argv[index + 1])
+                         : tokenize(collection, argv[index], argv[index + 1], repeat);
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return status;
+}

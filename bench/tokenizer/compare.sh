@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Tokenizing speed and tokens of Quillomat's engine beside the reference TextMate engine (vscode-textmate
+# on vscode-oniguruma), on the same real files with the same shipped grammars. A development tool: the
+# reference is installed with npm into the cache on first use, never shipped. Build the optimised tree first
+# (scripts/run.sh). Writes the token comparison to BUILD/tokenizer/differences.txt.
+#
+#   bench/tokenizer/compare.sh [BUILD]      BUILD defaults to build/release
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source_dir="$PWD/bench/tokenizer"
+build="$(realpath "${1:-build/release}")"
+resources="$build/resources"
+cache="${QUILLOMAT_RESOURCE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillomat}/tokenizer-reference"
+work="$build/tokenizer"
+mkdir -p "$cache" "$work"
+
+# The reference engine, pinned by package.json.
+if ! cmp -s "$source_dir/package.json" "$cache/package.json" || [ ! -d "$cache/node_modules/vscode-textmate" ]; then
+    cp "$source_dir/package.json" "$cache/package.json"
+    (cd "$cache" && npm install --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+cp "$source_dir/reference.mjs" "$source_dir/compare-tokens.mjs" "$cache/"
+
+# The files come from Debian's packages.
+packages=(libjs-jquery iso-codes libsqlite3-dev libpython3.11-stdlib)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
+        echo "compare: could not install ${missing[*]}; their files are left out" >&2
+fi
+# Debian ships few large Markdown files (and nodejs-doc must not be installed: it displaces a Node.js
+# that came from elsewhere); the grammar collection's own README is one, pinned with it.
+markdown="$(dirname "$cache")/tm-grammars/README.md"
+
+# One line of about 1 MB of minified code, and a 100,000-line file for typing.
+if [ -f /usr/share/javascript/jquery/jquery.min.js ] && [ ! -f "$work/jquery-1MB.min.js" ]; then
+    line="$(tr -d '\n' </usr/share/javascript/jquery/jquery.min.js)"
+    : >"$work/jquery-1MB.min.js"
+    while [ "$(stat -c %s "$work/jquery-1MB.min.js")" -lt 1000000 ]; do
+        printf '%s;' "$line" >>"$work/jquery-1MB.min.js"
+    done
+    echo >>"$work/jquery-1MB.min.js"
+fi
+if [ -f /usr/share/javascript/jquery/jquery.js ] && [ ! -f "$work/jquery-x10.js" ]; then
+    for _ in 1 2 3 4 5 6 7 8 9 10; do cat /usr/share/javascript/jquery/jquery.js; done >"$work/jquery-x10.js"
+fi
+
+pairs=()
+add() { [ -f "$2" ] && pairs+=("$1" "$2") || echo "compare: $2 not found, left out" >&2; }
+add source.js /usr/share/javascript/jquery/jquery.js
+add source.c /usr/include/sqlite3.h
+add source.python /usr/lib/python3.11/_pydecimal.py
+add source.json /usr/share/iso-codes/json/iso_639-3.json
+add text.html.markdown "$markdown"
+add source.js "$work/jquery-1MB.min.js"
+
+repeat="${REPEAT:-5}"
+"$build/bench/tokenize_files" --repeat "$repeat" "${pairs[@]}" >"$work/ours.tsv"
+node "$cache/reference.mjs" "$resources" --repeat "$repeat" "${pairs[@]}" >"$work/reference.tsv"
+
+echo "file	lines	bytes	| ours: cold ms	warm ms	lines/s	MB/s	| reference: cold ms	warm ms	lines/s	MB/s	| speed-up"
+paste "$work/ours.tsv" "$work/reference.tsv" | awk -F'\t' -v OFS='\t' \
+    '{ printf "%s\t%s\t%s\t| %s\t%s\t%s\t%s\t| %s\t%s\t%s\t%s\t| %.2fx\n", $1, $2, $3, $4, $5, $6, $7, $11, $12, $13, $14, $12 / $5 }'
+[ -f "$work/jquery-x10.js" ] && "$build/bench/tokenize_files" --type source.js "$work/jquery-x10.js"
+
+: >"$work/differences.txt"
+for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+    scope="${pairs[i]}" file="${pairs[i + 1]}"
+    "$build/src/cli/quillomat-cli" --root "$work/root" --resources "$resources" tokens "$file" --scope "$scope" \
+        >"$work/ours-tokens.tsv"
+    node "$cache/reference.mjs" "$resources" --dump "$scope" "$file" >"$work/reference-tokens.tsv"
+    {
+        echo "== $(basename "$file") ($scope)"
+        node "$cache/compare-tokens.mjs" "$work/ours-tokens.tsv" "$work/reference-tokens.tsv" 5
+    } >>"$work/differences.txt"
+done
+grep '^==\|lines differ' "$work/differences.txt" | paste - -
