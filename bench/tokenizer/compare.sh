@@ -58,21 +58,35 @@ add source.json /usr/share/iso-codes/json/iso_639-3.json
 add text.html.markdown "$markdown"
 add source.js "$work/jquery-1MB.min.js"
 
+# One file at a time, each engine with a time limit: the reference engine can take many minutes on the
+# minified line.
 repeat="${REPEAT:-5}"
-"$build/bench/tokenize_files" --repeat "$repeat" "${pairs[@]}" >"$work/ours.tsv"
-node "$cache/reference.mjs" "$resources" --repeat "$repeat" "${pairs[@]}" >"$work/reference.tsv"
+limit="${LIMIT:-600}"
+: >"$work/ours.tsv"
+: >"$work/reference.tsv"
+for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+    name="$(basename "${pairs[i + 1]}")"
+    timeout "$limit" "$build/bench/tokenize_files" --repeat "$repeat" "${pairs[i]}" "${pairs[i + 1]}" >>"$work/ours.tsv" ||
+        printf '%s\t-\t-\tover %ss\t-\t-\t-\n' "$name" "$limit" >>"$work/ours.tsv"
+    timeout "$limit" node "$cache/reference.mjs" "$resources" --repeat "$repeat" "${pairs[i]}" "${pairs[i + 1]}" \
+        >>"$work/reference.tsv" ||
+        printf '%s\t-\t-\tover %ss\t-\t-\t-\n' "$name" "$limit" >>"$work/reference.tsv"
+done
 
 echo "file	lines	bytes	| ours: cold ms	warm ms	lines/s	MB/s	| reference: cold ms	warm ms	lines/s	MB/s	| speed-up"
 paste "$work/ours.tsv" "$work/reference.tsv" | awk -F'\t' -v OFS='\t' \
-    '{ printf "%s\t%s\t%s\t| %s\t%s\t%s\t%s\t| %s\t%s\t%s\t%s\t| %.2fx\n", $1, $2, $3, $4, $5, $6, $7, $11, $12, $13, $14, $12 / $5 }'
+    '{ ratio = ($5 + 0 > 0 && $12 + 0 > 0) ? sprintf("%.2fx", $12 / $5) : "-";
+       printf "%s\t%s\t%s\t| %s\t%s\t%s\t%s\t| %s\t%s\t%s\t%s\t| %s\n", $1, $2, $3, $4, $5, $6, $7, $11, $12, $13, $14, ratio }'
 [ -f "$work/jquery-x10.js" ] && "$build/bench/tokenize_files" --type source.js "$work/jquery-x10.js"
 
 : >"$work/differences.txt"
 for ((i = 0; i < ${#pairs[@]}; i += 2)); do
     scope="${pairs[i]}" file="${pairs[i + 1]}"
-    "$build/src/cli/quillomat-cli" --root "$work/root" --resources "$resources" tokens "$file" --scope "$scope" \
-        >"$work/ours-tokens.tsv"
-    node "$cache/reference.mjs" "$resources" --dump "$scope" "$file" >"$work/reference-tokens.tsv"
+    timeout "$limit" "$build/src/cli/quillomat-cli" --root "$work/root" --resources "$resources" tokens "$file" \
+        --scope "$scope" >"$work/ours-tokens.tsv" || true
+    timeout "$limit" node "$cache/reference.mjs" "$resources" --dump "$scope" "$file" >"$work/reference-tokens.tsv" ||
+        { echo "== $(basename "$file") ($scope)"; echo "reference over ${limit}s, not compared"; } >>"$work/differences.txt"
+    [ -s "$work/reference-tokens.tsv" ] || continue
     {
         echo "== $(basename "$file") ($scope)"
         node "$cache/compare-tokens.mjs" "$work/ours-tokens.tsv" "$work/reference-tokens.tsv" 5
