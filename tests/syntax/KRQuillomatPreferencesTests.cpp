@@ -4,6 +4,7 @@
 // list as intended.
 
 #include "KRCapturedLog.h"
+#include "KRSyntaxTestSupport.h"
 
 #include "foundation/KRPropertyListReader.h"
 #include "syntax/KRSyntaxPreferences.h"
@@ -11,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,6 @@ std::vector<fs::path> preferenceFiles() {
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::vector<std::string> path(const std::string& text) {
-    std::vector<std::string> names;
-    std::istringstream stream(text);
-    for (std::string name; stream >> name;)
-        names.push_back(name);
-    return names;
 }
 
 TEST(KRQuillomatPreferencesTests, BundleHasAUuid) {
@@ -90,7 +83,7 @@ KRSyntaxPreferences* KRQuillomatPreferencesScopeTest::preferences_ = nullptr;
 
 TEST_P(KRQuillomatPreferencesScopeTest, ListsDefinitionsOnly) {
     const auto& [scope, listed] = GetParam();
-    EXPECT_EQ(preferences_->symbolListPreferenceForScope(path(scope)) != nullptr, listed);
+    EXPECT_EQ(preferences_->symbolListPreferenceForScope(kr::test::scopePath(scope)) != nullptr, listed);
 }
 
 // Definitions as the grammars scope them (a name with a blank is one scope to the engine), and the calls

@@ -2,6 +2,8 @@
 // is set, every common scope family has a style of the theme's own, and every style is readable on the
 // background it is drawn on.
 
+#include "KRSyntaxTestSupport.h"
+
 #include "foundation/KRPropertyListReader.h"
 #include "syntax/KRSyntaxStyle.h"
 #include "syntax/KRSyntaxTheme.h"
@@ -14,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,6 @@ double luminance(const KRColor& color) {
 double contrast(const KRColor& a, const KRColor& b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-std::vector<std::string> path(const std::string& text) {
-    std::vector<std::string> names;
-    std::istringstream stream(text);
-    for (std::string name; stream >> name;)
-        names.push_back(name);
-    return names;
 }
 
 bool isBuiltIn(const KRSyntaxStyle& style) {
@@ -102,7 +95,7 @@ class KRVintageFamilyTest : public ::testing::TestWithParam<FamilyCase> {};
 TEST_P(KRVintageFamilyTest, HasAReadableStyleOfItsOwn) {
     std::unique_ptr<KRSyntaxTheme> theme = loadVintage();
     ASSERT_TRUE(theme);
-    const KRSyntaxStyle* style = theme->bestStyleForScope(path(GetParam().path));
+    const KRSyntaxStyle* style = theme->bestStyleForScope(kr::test::scopePath(GetParam().path));
     ASSERT_NE(style, nullptr);
     EXPECT_FALSE(isBuiltIn(*style)) << style->name();
     EXPECT_EQ(style->fontStyle() & GetParam().fontStyle, GetParam().fontStyle) << style->name();
