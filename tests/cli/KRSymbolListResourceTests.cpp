@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct SymbolListCase {
     const char* sample; // file name in tests/cli/symbols
     const char* scope;  // the grammar, named so that nothing depends on guessing by extension
 };
+
+void PrintTo(const SymbolListCase& c, std::ostream* os) {
+    *os << c.sample << " as " << c.scope;
+}
 
 std::string caseName(const ::testing::TestParamInfo<SymbolListCase>& info) {
     std::string name = fs::path(info.param.sample).extension().string().substr(1);

@@ -147,7 +147,7 @@ struct TransformCase {
 };
 
 void PrintTo(const TransformCase& c, std::ostream* os) {
-    *os << c.file << ": '" << c.text << "'";
+    *os << c.file << ": " << ::testing::PrintToString(std::string(c.text));
 }
 
 class KRQuillomatTransformTest : public ::testing::TestWithParam<TransformCase> {};
