@@ -124,6 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"source.rust meta.function.definition.rust entity.name.function.rust", true},
         std::pair{"source.rust meta.function.call.rust entity.name.function.rust", false},
         std::pair{"source.swift meta.definition.function.swift entity.name.function.swift", true},
+        std::pair{"source.swift meta.definition.type.$1.swift meta.definition.type.body.swift "
+                  "meta.definition.function.initializer.swift storage.type.function.swift",
+                  true},
+        std::pair{"source.swift meta.definition.type.body.swift meta.definition.function.swift "
+                  "storage.type.function.swift",
+                  false},
         std::pair{"source.swift meta.function-call.swift support.function.swift", false},
         std::pair{"source.shell meta.function.shell entity.name.function.shell", true},
         std::pair{"source.shell meta.statement.command.shell entity.name.function.call.shell", false},
