@@ -301,9 +301,6 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
         const bool isBegin = !expression && node->begin();
         if (isBegin) expression = node->begin();
         if (!expression) {
-            // A region whose begin did not compile never opens; its nested rules belong inside it and must
-            // not take part here.
-            if (node->beginString()) continue;
             // A container: its rules take part as if they stood here. A container reached a second time
             // in the same chunk cannot beat what it gave the first time.
             if (std::find(visitedContainers_.begin(), visitedContainers_.end(), node) !=

@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, KRSymbolListResourceTest,
 // Samples whose grammars rely on what the engine does not do yet; their lists are the ones these
 // preferences give once it does. JavaScript and C++: end patterns with look-behinds that Oniguruma 6.9.8
 // refuses ("const", "import", the line comment), so those regions never end. TypeScript: class and
-// interface names are scoped by a capture "0", which names no group. Ruby: "\G" matches at the start of
-// every line, so the comment region ending in "(?!\G)" takes the first character of the next line and
-// "module" after a comment is missed. Go: function names come from patterns inside a capture. Swift: the
+// interface names are scoped by a capture "0", which names no group. Ruby: a region whose begin is a
+// refused look-behind acts as a container, so its nested rule marks every word as a block parameter; and
+// "\G" matches at the start of every line, so a comment region ending in "(?!\G)" takes the first character
+// of the next line. Go: function names come from patterns inside a capture. Swift: the
 // extension's inheritance clause never ends. HTML: the attribute scope is written "meta.attribute.$1".
 // Markdown: paragraphs are "while" rules, so headings after the first paragraph are read as its text.
 INSTANTIATE_TEST_SUITE_P(DISABLED_LanguagesTheEngineCannotReadYet, KRSymbolListResourceTest,

@@ -254,17 +254,6 @@ TEST_F(KRSyntaxParserTest, AnEndThatDoesNotCompileIsLoggedOnceAndTheRegionStaysO
     EXPECT_EQ(log.count("compiling expression x("), 1u);
 }
 
-TEST_F(KRSyntaxParserTest, ARegionWhoseBeginDoesNotCompileNeverOpensAndKeepsItsRulesInside) {
-    LogLines log;
-    // Oniguruma refuses this look-behind; the nested rule would otherwise colour every word.
-    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.e", "patterns": [
-        {"begin": "(?<=(?:^|x)y)z", "end": "q", "name": "region", "patterns": [{"match": "\\w+", "name": "inner"}]},
-        {"match": "d", "name": "d"}]
-})~");
-    EXPECT_EQ(parse(root, "abc d yz\n").markedText(), "abc d[d] yz\n");
-    EXPECT_EQ(log.count("compiling expression (?<=(?:^|x)y)z"), 1u);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Rules that match the empty text
 
