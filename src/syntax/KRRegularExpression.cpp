@@ -85,6 +85,19 @@ KRRegularExpression::KRRegularExpression(void* regex, std::string pattern)
     }
 }
 
+// Ruby syntax, with look-behinds of varying length allowed, as in the library's own default syntax: the
+// published grammars use them widely ("(?<!(?:^|[^.])const)"), and Ruby syntax alone refuses every such
+// pattern, which leaves regions that never end.
+static OnigSyntaxType* syntax() {
+    static OnigSyntaxType* instance = [] {
+        static OnigSyntaxType copy;
+        onig_copy_syntax(&copy, ONIG_SYNTAX_RUBY);
+        copy.behavior |= ONIG_SYN_VARIABLE_LEN_LOOK_BEHIND;
+        return &copy;
+    }();
+    return instance;
+}
+
 std::unique_ptr<KRRegularExpression> KRRegularExpression::compile(std::string_view pattern, unsigned options,
                                                                   std::string* errorMessage) {
     KROnigurumaInitialize();
@@ -94,7 +107,7 @@ std::unique_ptr<KRRegularExpression> KRRegularExpression::compile(std::string_vi
     {
         std::lock_guard lock(libraryMutex());
         status = onig_new(&regex, bytes(pattern), bytes(pattern) + pattern.size(), onigOptions(options),
-                          ONIG_ENCODING_UTF8, ONIG_SYNTAX_RUBY, &info);
+                          ONIG_ENCODING_UTF8, syntax(), &info);
     }
     if (status != ONIG_NORMAL) {
         if (errorMessage) {

@@ -1,11 +1,10 @@
 // Runs the built quillomat-cli on fixture files in a temporary folder, with --root and --resources pointing
 // into that folder so that nothing of the user's is read.
 
+#include "KRCliProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -54,18 +51,7 @@ constexpr std::string_view kTheme = R"json({
     ]
 })json";
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string contents(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << stream.rdbuf();
-    return buffer.str();
-}
+using Result = kr::test::KRCliResult;
 
 void write(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
@@ -103,33 +89,10 @@ protected:
 
     // quillomat-cli --root ROOT --resources RESOURCES arguments..., its status, stdout and stderr.
     Result run(std::vector<std::string> arguments) {
-        std::vector<std::string> all = {QUILLOMAT_CLI_PATH, "--root", (folder / "root").string(),
-                                        "--resources", (folder / "resources").string()};
+        std::vector<std::string> all = {"--root", (folder / "root").string(), "--resources",
+                                        (folder / "resources").string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
-        const fs::path outPath = folder / "stdout", errPath = folder / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        Result result;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            return result;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = contents(outPath);
-        result.err = contents(errPath);
-        return result;
+        return kr::test::KRRunCli(all, folder);
     }
 
     Result tokens(const std::string& name, std::string_view text, std::vector<std::string> more = {}) {

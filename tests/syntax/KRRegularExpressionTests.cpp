@@ -50,6 +50,15 @@ TEST(KRRegularExpression, SearchFindsEveryMatchStartingInTheRangeBothEndsInclude
     }
 }
 
+// Published grammars put alternatives of different lengths inside look-behinds; they must compile and
+// look back as far as each alternative needs.
+TEST(KRRegularExpression, LookBehindsOfVaryingLengthCompileAndMatch) {
+    const char* notAfterConst = "(?<!(?:^|[^$._[:alnum:]])const\\s)\\bx";
+    EXPECT_EQ(firstMatch(notAfterConst, "const x; y.const x; x", 0, 21), 17);
+    EXPECT_EQ(firstMatch("(?<=^return|[^.]return)\\s*/", "a.return /b/; return /c/", 0, 24), 20);
+    EXPECT_EQ(firstMatch("(?<=a+)b", "aaab", 0, 4), 3);
+}
+
 TEST(KRRegularExpression, NotEmptyFindsTheFirstMatchThatTakesACharacter) {
     EXPECT_EQ(firstMatch("a*", "bba", 0, 3), 0);
     EXPECT_EQ(firstMatch("a*", "bba", 0, 3, KRRegexSearchOptionNotEmpty), 2);
