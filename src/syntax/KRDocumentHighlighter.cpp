@@ -293,22 +293,26 @@ void KRDocumentHighlighter::didStartScope(KRSyntaxParser&, const std::optional<s
     if (!highlightedLine_) return;
     appendSegmentUpTo(position);
     // A capture without a name adds nothing to the path; its end must then not leave the node either.
-    openedInLine_.push_back(scope.has_value());
-    if (scope) currentScope_ = currentScope_->subnodeWithScopePart(*scope);
+    uint32_t levels = 0;
+    if (scope) currentScope_ = currentScope_->subnodesWithScopeName(*scope, levels);
+    openedInLine_.push_back(levels);
 }
 
-void KRDocumentHighlighter::didEndScope(KRSyntaxParser&, const std::optional<std::string>&,
+void KRDocumentHighlighter::didEndScope(KRSyntaxParser&, const std::optional<std::string>& scope,
                                         uint32_t position) {
     if (!highlightedLine_) return;
     appendSegmentUpTo(position);
     // Scopes nest, so an end pairs with the last start of this line, or else closes a region of an
-    // earlier line, which always has a name.
-    bool named = true;
+    // earlier line, which entered one level per name of its scope.
+    uint32_t levels = 0;
     if (!openedInLine_.empty()) {
-        named = openedInLine_.back();
+        levels = openedInLine_.back();
         openedInLine_.pop_back();
+    } else if (scope) {
+        levels = KRScopeTreeNode::levelsOfScopeName(*scope);
     }
-    if (named && currentScope_->parent()) currentScope_ = currentScope_->parent();
+    for (; levels > 0 && currentScope_->parent(); --levels)
+        currentScope_ = currentScope_->parent();
 }
 
 void KRDocumentHighlighter::didEndLineWithStack(KRSyntaxParser&, const KRSyntaxParserStack::Ref& stack) {
@@ -326,11 +330,12 @@ KRScopeTreeNode* KRDocumentHighlighter::scopeNodeForStack(const StackRef& stack)
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         KRSyntaxNode* rule = *entry && (*entry)->syntaxNode() ? (*entry)->syntaxNode()->node() : nullptr;
         if (!rule) continue;
+        uint32_t levels = 0;
         if (rule->beginString()) {
-            if (rule->name()) node = node->subnodeWithScopePart(*rule->name());
-            if (rule->contentName()) node = node->subnodeWithScopePart(*rule->contentName());
+            if (rule->name()) node = node->subnodesWithScopeName(*rule->name(), levels);
+            if (rule->contentName()) node = node->subnodesWithScopeName(*rule->contentName(), levels);
         } else if (rule->scopeName()) {
-            node = node->subnodeWithScopePart(*rule->scopeName());
+            node = node->subnodesWithScopeName(*rule->scopeName(), levels);
         }
     }
     return node;

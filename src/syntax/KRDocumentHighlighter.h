@@ -134,7 +134,7 @@ private:
     StackRef lastSyntaxNodeStack_;
     KRScopeTreeNode* currentScope_ = nullptr;
     // For each scope started in this line and not yet ended: whether it had a name.
-    std::vector<bool> openedInLine_;
+    std::vector<uint32_t> openedInLine_; // levels each start of this line added to the path
     std::unique_ptr<KRSyntaxParser> parser_;
 
     static constexpr bool needAddAttributesForTabs_ = true;

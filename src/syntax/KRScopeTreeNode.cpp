@@ -9,6 +9,37 @@ namespace kr {
 KRScopeTreeNode::KRScopeTreeNode(KRScopeTreeNode* parent, std::vector<std::string> scope)
     : scope_(std::move(scope)), parent_(parent) {}
 
+namespace {
+
+// Calls visit with each blank-separated name of names, in order.
+template <typename Visit>
+void forEachName(std::string_view names, Visit visit) {
+    for (size_t start = 0; start < names.size();) {
+        size_t end = names.find(' ', start);
+        if (end == std::string_view::npos) end = names.size();
+        if (end > start) visit(names.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+uint32_t KRScopeTreeNode::levelsOfScopeName(std::string_view names) {
+    uint32_t levels = 0;
+    forEachName(names, [&](std::string_view) { ++levels; });
+    return levels;
+}
+
+KRScopeTreeNode* KRScopeTreeNode::subnodesWithScopeName(std::string_view names, uint32_t& levels) {
+    KRScopeTreeNode* node = this;
+    levels = 0;
+    forEachName(names, [&](std::string_view name) {
+        node = node->subnodeWithScopePart(name);
+        ++levels;
+    });
+    return node;
+}
+
 KRScopeTreeNode* KRScopeTreeNode::subnodeWithScopePart(std::string_view name) {
     auto found = subNodes_.find(name);
     if (found != subNodes_.end()) return found->second.get();

@@ -28,6 +28,12 @@ public:
 
     // The child for one more scope name, made on first request.
     KRScopeTreeNode* subnodeWithScopePart(std::string_view name);
+    // A rule's scope name may hold several names separated by blanks ("variable.other.constant
+    // entity.name.function"), each its own level of the path, as grammars of this format mean it. Descends
+    // one level per name and answers the node reached; levels receives how many (0 for a blank name).
+    KRScopeTreeNode* subnodesWithScopeName(std::string_view names, uint32_t& levels);
+    // How many levels subnodesWithScopeName descends for names.
+    static uint32_t levelsOfScopeName(std::string_view names);
 
     // The attributes of text in this scope: the parent's with those of the theme's best style for this
     // path laid over them. A node whose path and ancestors have no style shares the theme's own map.

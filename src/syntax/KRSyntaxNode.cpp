@@ -151,7 +151,9 @@ std::optional<KRSyntaxNode::Captures> KRSyntaxNode::parseCaptures(const KRValue:
         if (!value.isDictionary()) continue;
         KRSyntaxNodeCapture capture;
         std::optional<int64_t> index = leadingInteger(key);
-        if (index && *index >= 1) {
+        // Group 0 is the whole match, as every grammar written for this format means it ("0" scopes the
+        // punctuation of strings, blocks and brackets in nearly every published grammar).
+        if (index && *index >= 0) {
             capture.captureIndex = static_cast<uint32_t>(*index);
         } else {
             capture.captureName = key;

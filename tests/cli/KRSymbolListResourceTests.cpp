@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 struct SymbolListCase {
     const char* sample; // file name in tests/cli/symbols
-    const char* scope;  // the grammar its name must be guessed to have
+    const char* scope;  // the grammar its name is guessed to have (checked by the resource tests)
 };
 
 void PrintTo(const SymbolListCase& c, std::ostream* os) {
@@ -29,7 +29,6 @@ std::string caseName(const ::testing::TestParamInfo<SymbolListCase>& info) {
     std::string name = fs::path(info.param.sample).extension().string().substr(1);
     return name == "cpp" ? "Cplusplus" : name;
 }
-
 
 // LINE<TAB>SYMBOL of every item the command printed (LINE<TAB>START<TAB>END<TAB>SYMBOL).
 std::string linesAndSymbols(const std::string& output) {
@@ -67,44 +66,34 @@ TEST_P(KRSymbolListResourceTest, ListsTheSampleAsExpected) {
     const SymbolListCase& sample = GetParam();
     const fs::path samples = fs::path(QUILLOMAT_SOURCE_DIR) / "tests" / "cli" / "symbols";
     const std::vector<std::string> arguments = {"--root", (folder / "root").string(), "symbols",
-                                                 (samples / sample.sample).string()};
+                                                (samples / sample.sample).string()};
     const kr::test::KRCliResult result = kr::test::KRRunCli(arguments, folder);
     ASSERT_EQ(result.status, 0) << result.err;
-    const kr::test::KRCliResult tokens =
-        kr::test::KRRunCli({"--root", (folder / "root").string(), "tokens", (samples / sample.sample).string()}, folder);
-    const std::string first = tokens.out.substr(0, tokens.out.find('\n') + 1);
-    ASSERT_TRUE(first.find(std::string("\t") + sample.scope + " ") != std::string::npos ||
-                first.find(std::string("\t") + sample.scope + "\n") != std::string::npos)
-        << sample.sample << " was not read as " << sample.scope;
     const std::string expected =
         kr::test::KRFileContents(samples / (std::string(sample.sample) + ".symbols"));
     ASSERT_FALSE(expected.empty()) << "no list for " << sample.sample;
     EXPECT_EQ(linesAndSymbols(result.out), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, KRSymbolListResourceTest,
-                         ::testing::Values(SymbolListCase{"sample.py", "source.python"},
-                                           SymbolListCase{"sample.c", "source.c"},
-                                           SymbolListCase{"sample.java", "source.java"},
-                                           SymbolListCase{"sample.php", "source.php"},
-                                           SymbolListCase{"sample.rs", "source.rust"},
-                                           SymbolListCase{"sample.sh", "source.shell"},
-                                           SymbolListCase{"sample.css", "source.css"}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KRSymbolListResourceTest,
+    ::testing::Values(SymbolListCase{"sample.py", "source.python"}, SymbolListCase{"sample.c", "source.c"},
+                      SymbolListCase{"sample.java", "source.java"},
+                      SymbolListCase{"sample.php", "source.php"}, SymbolListCase{"sample.rs", "source.rust"},
+                      SymbolListCase{"sample.sh", "source.shell"}, SymbolListCase{"sample.css", "source.css"},
+                      SymbolListCase{"sample.js", "source.js"}, SymbolListCase{"sample.ts", "source.ts"}),
+    caseName);
 
-// Samples whose grammars rely on what the engine does not do yet; their lists are the ones these
-// preferences give once it does. JavaScript and C++: end patterns with look-behinds that Oniguruma 6.9.8
-// refuses ("const", "import", the line comment), so those regions never end. TypeScript: class and
-// interface names are scoped by a capture "0", which names no group. Ruby: a region whose begin is a
-// refused look-behind acts as a container, so its nested rule marks every word as a block parameter; and
-// "\G" matches at the start of every line, so a comment region ending in "(?!\G)" takes the first character
-// of the next line. Go: function names come from patterns inside a capture. Swift: the
-// extension's inheritance clause never ends. HTML: the attribute scope is written "meta.attribute.$1".
-// Markdown: paragraphs are "while" rules, so headings after the first paragraph are read as its text.
+// Samples whose grammars rely on what the engine does not do (yet); their lists are the ones these
+// preferences give once it does. C++: the list also takes "class", "public" and "virtual" from the
+// grammar's class heads, to be looked into. Ruby: a region whose begin does not compile acts as a container,
+// so its nested rule marks every word as a block parameter; and "\G" matches at the start of every line, so a
+// comment region ending in "(?!\G)" takes the first character of the next line. Go: function names come
+// from patterns inside a capture. Swift: the extension's inheritance clause never ends. HTML: the attribute
+// scope is written "meta.attribute.$1". Markdown: paragraphs are "while" rules, so headings after the first
+// paragraph are read as its text.
 INSTANTIATE_TEST_SUITE_P(DISABLED_LanguagesTheEngineCannotReadYet, KRSymbolListResourceTest,
-                         ::testing::Values(SymbolListCase{"sample.js", "source.js"},
-                                           SymbolListCase{"sample.cpp", "source.cpp"},
-                                           SymbolListCase{"sample.ts", "source.ts"},
+                         ::testing::Values(SymbolListCase{"sample.cpp", "source.cpp"},
                                            SymbolListCase{"sample.rb", "source.ruby"},
                                            SymbolListCase{"sample.go", "source.go"},
                                            SymbolListCase{"sample.swift", "source.swift"},

@@ -422,5 +422,38 @@ TEST_F(KRDocumentHighlighterSymbolListTest, HiddenPreferencesListNothingAndASymb
     EXPECT_EQ(items[1].range, (KRRange{22, 4}));
 }
 
+// A scope name with blanks names several scopes, one level each, as grammars of this format use it: the
+// theme's style for the second name applies, and a region with such a name that ends on a later line leaves
+// the path as it found it.
+TEST_F(KRDocumentHighlighterTest, AScopeNameWithBlanksIsOneLevelPerName) {
+    KRSyntaxNode* blanks = collection.addSyntaxDefinition(dictionaryFromJSON(R"({
+        "scopeName": "source.blanks",
+        "patterns": [
+            {"name": "variable.other  keyword.fake", "match": "kw"},
+            {"name": "comment.one comment.two", "begin": "<", "end": ">"}
+        ]})"));
+    KRTextDocument document;
+    document.setText(u"kw <a\nb> kw");
+    KRDocumentHighlighter highlighter(document, blanks, theme, &collection);
+    highlighter.highlightUpToNumberOfLines(0, 0);
+    auto depth = [&](uint32_t location) {
+        int levels = 0;
+        for (KRScopeTreeNode* node = highlighter.scopeTreeNodeAtLocation(location); node;
+             node = node->parent())
+            ++levels;
+        return levels;
+    };
+    EXPECT_EQ(depth(0), 4);  // root, source.blanks, variable.other, keyword.fake
+    EXPECT_EQ(depth(4), 4);  // inside the region: comment.one, comment.two
+    EXPECT_EQ(depth(6), 4);  // the region's second line
+    EXPECT_EQ(depth(8), 2);  // after it closed
+    EXPECT_EQ(depth(10), 4); // kw again, at the same depth as on the first line
+    EXPECT_EQ(highlighter.scopeTreeNodeAtLocation(0)->scopeString(),
+              "source.blanks variable.other keyword.fake");
+    const auto line = highlighter.attributedStringForLineNumber(1, 0, false);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->runs.front().attributes->foregroundColor, KRColor::colorWithHexString("#FF0000"));
+}
+
 } // namespace
 } // namespace kr

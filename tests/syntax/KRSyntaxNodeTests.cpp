@@ -163,7 +163,7 @@ TEST(KRSyntaxNode, CaptureKeysWithALeadingNumberAreIndexesAndOthersAreNames) {
     auto captures = KRSyntaxNode::parseCaptures(&keys);
     ASSERT_TRUE(captures);
     std::vector<KRSyntaxNodeCapture> expected = {
-        {KRNotFound, "-3", std::nullopt}, {KRNotFound, "0", "whole"}, {1, "", "one"}, {2, "", "two"},
+        {KRNotFound, "-3", std::nullopt}, {0, "", "whole"}, {1, "", "one"}, {2, "", "two"},
         {KRNotFound, "name", "named"},
     };
     EXPECT_EQ(*captures, expected);

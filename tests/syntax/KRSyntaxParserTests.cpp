@@ -367,9 +367,10 @@ TEST_F(KRSyntaxParserTest, CapturesNestByPositionAndGroupNumber) {
              "kw": {"name": "keyword"}, "id": {"name": "identifier"}, "none": {"name": "missing"}}}]
 })~",
          "if x\n", "keyword[if] identifier[x]\n"},
-        {"only the key 0: no capture scopes",
-         R"~({"scopeName": "source.g", "patterns": [{"match": "ab", "name": "m", "captures": {"0": {"name": "zero"}}}]})~",
-         "ab\n", "m[ab]\n"},
+        {"the key 0 is the whole match, inside the rule's name and around the other groups",
+         R"~({"scopeName": "source.g", "patterns": [{"match": "a(b)", "name": "m", "captures": {"0": {"name": "zero"},
+             "1": {"name": "one"}}}]})~",
+         "ab\n", "m[zero[aone[b]]]\n"},
         {"groups that took no part, lie outside the match or do not exist",
          R"~({"scopeName": "source.h", "patterns": [{"match": "(?<=(x))(a)|(b)", "captures": {"1": {"name": "behind"},
              "2": {"name": "a"}, "3": {"name": "b"}, "9": {"name": "nine"}}}]
@@ -556,7 +557,8 @@ TEST_F(KRSyntaxParserTest, WholeLineByLineAndOtherLineEndsGiveTheSameScopes) {
                              "}}\n"
                              "last";
     const std::string expected = parse(root, text).segments();
-    EXPECT_NE(expected.find("3 0 10 block comment.block"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("3 0 8 block comment.block\n3 8 10 block comment.block x\n"), std::string::npos)
+        << expected;
     EXPECT_NE(expected.find("6 0 7 block block heredoc body"), std::string::npos) << expected;
     EXPECT_EQ(parseLineByLine(root, text, false).segments(), expected);
     EXPECT_EQ(parseLineByLine(root, text, true).segments(), expected);
