@@ -1,6 +1,7 @@
 #include "foundation/KRUTF8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace kr {
@@ -179,10 +180,53 @@ std::u16string KRUTF8ToUTF16(std::string_view text) {
     return result;
 }
 
+std::optional<std::u16string> KRStrictUTF8ToUTF16(std::string_view text) {
+    std::u16string result(text.size(), u'\0');
+    char16_t* out = result.data();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        // Files are mostly ASCII: eight bytes at a time while none has its high bit set.
+        while (i + 8 <= size) {
+            uint64_t block;
+            std::memcpy(&block, bytes + i, 8);
+            if (block & 0x8080808080808080ull) break;
+            for (int k = 0; k < 8; ++k)
+                out[k] = bytes[i + k];
+            out += 8;
+            i += 8;
+        }
+        if (i >= size) break;
+        if (bytes[i] < 0x80) {
+            *out++ = bytes[i++];
+            continue;
+        }
+        const size_t length = sequenceLength(text, i);
+        if (length == 0) return std::nullopt;
+        char32_t value = bytes[i] & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k)
+            value = (value << 6) | (bytes[i + k] & 0x3F);
+        i += length;
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (value >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(value);
+        }
+    }
+    result.resize(static_cast<size_t>(out - result.data()));
+    return result;
+}
+
 std::string KRUTF16ToUTF8(std::u16string_view text) {
     std::string result;
-    result.reserve(text.size());
+    result.reserve(text.size() + text.size() / 8);
     for (size_t i = 0; i < text.size(); ++i) {
+        // ASCII runs are copied without the general path.
+        while (i < text.size() && text[i] < 0x80)
+            result.push_back(static_cast<char>(text[i++]));
+        if (i >= text.size()) break;
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
