@@ -1,0 +1,90 @@
+#include "files/KRTextFileDecoder.h"
+
+#include "files/KRCharsetGuess.h"
+
+#include <clocale>
+#include <langinfo.h>
+
+namespace kr {
+
+namespace {
+
+constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUTF16BigMark = "\xFE\xFF";
+constexpr std::string_view kUTF16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUTF32BigMark("\0\0\xFE\xFF", 4);
+constexpr std::string_view kUTF32LittleMark("\xFF\xFE\0\0", 4);
+
+// Decodes with one encoding, keeping aside the mark of the Unicode forms that carry one.
+std::optional<KRDecodedText> decodeWith(std::string_view bytes, KRStringEncoding encoding) {
+    std::string mark;
+    if (encoding == KRUTF8StringEncoding && bytes.starts_with(kUTF8Mark)) {
+        mark = kUTF8Mark;
+        bytes.remove_prefix(mark.size());
+    } else if (encoding == KRUTF32StringEncoding &&
+               (bytes.starts_with(kUTF32BigMark) || bytes.starts_with(kUTF32LittleMark))) {
+        mark = bytes.substr(0, 4);
+    } else if (encoding == KRUnicodeStringEncoding &&
+               (bytes.starts_with(kUTF16BigMark) || bytes.starts_with(kUTF16LittleMark))) {
+        mark = bytes.substr(0, 2);
+    }
+    // UTF-16 and UTF-32 with a mark read the mark themselves.
+    std::optional<std::u16string> text = KRDecodeString(bytes, encoding);
+    if (!text) return std::nullopt;
+    return KRDecodedText{std::move(*text), encoding, std::move(mark)};
+}
+
+// What the platform's detection does at least: the byte-order marks of the Unicode forms, then strict
+// UTF-8. UTF-32's little-endian mark begins with UTF-16's, so it is looked for first.
+std::optional<KRDecodedText> detect(std::string_view bytes) {
+    if (bytes.starts_with(kUTF8Mark)) return decodeWith(bytes, KRUTF8StringEncoding);
+    if (bytes.starts_with(kUTF32BigMark) || bytes.starts_with(kUTF32LittleMark)) {
+        if (auto text = decodeWith(bytes, KRUTF32StringEncoding)) return text;
+    }
+    if (bytes.starts_with(kUTF16BigMark) || bytes.starts_with(kUTF16LittleMark))
+        return decodeWith(bytes, KRUnicodeStringEncoding);
+    return decodeWith(bytes, KRUTF8StringEncoding);
+}
+
+KRStringEncoding localeEncoding() {
+    const KRStringEncoding encoding = KRStringEncodingForIANACharSetName(nl_langinfo(CODESET));
+    return encoding == KRStringEncodingUnset ? KRASCIIStringEncoding : encoding;
+}
+
+} // namespace
+
+std::optional<KRDecodedText> KRDecodeTextFile(std::string_view bytes, KRStringEncoding storedEncoding) {
+    if (storedEncoding != KRStringEncodingUnset) {
+        if (auto text = decodeWith(bytes, storedEncoding)) return text;
+    }
+    if (auto text = detect(bytes)) return text;
+    KRStringEncoding guessed = KRUTF8StringEncoding;
+    if (bytes.size() < 1048576) {
+        guessed = guessEncodingFromData(bytes);
+        if (guessed == KRStringEncodingNone || guessed == KRStringEncodingUnset)
+            guessed = KRUTF8StringEncoding;
+    }
+    if (auto text = decodeWith(bytes, guessed)) return text;
+    for (KRStringEncoding fallback : {KRUTF8StringEncoding, KRISOLatin1StringEncoding, localeEncoding()}) {
+        if (auto text = decodeWith(bytes, fallback)) return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> KREncodeTextFile(std::u16string_view text, KRStringEncoding encoding,
+                                            std::string_view byteOrderMark) {
+    if (encoding == KRUTF8StringEncoding && byteOrderMark == kUTF8Mark) {
+        std::optional<std::string> bytes = KREncodeString(text, encoding);
+        if (bytes) bytes->insert(0, kUTF8Mark);
+        return bytes;
+    }
+    KRByteOrder order = KRHostByteOrder();
+    if (encoding == KRUnicodeStringEncoding || encoding == KRUTF32StringEncoding) {
+        const bool wide = encoding == KRUTF32StringEncoding;
+        if (byteOrderMark == (wide ? kUTF32BigMark : kUTF16BigMark)) order = KRByteOrder::BigEndian;
+        if (byteOrderMark == (wide ? kUTF32LittleMark : kUTF16LittleMark)) order = KRByteOrder::LittleEndian;
+    }
+    return KREncodeString(text, encoding, order);
+}
+
+} // namespace kr
