@@ -28,6 +28,10 @@ struct FileCase {
     bool unchangedWhenSaved; // saving the unedited text gives the original bytes
 };
 
+void PrintTo(const FileCase& file, std::ostream* out) {
+    *out << file.name;
+}
+
 std::string utf16(std::u16string_view text, bool bigEndian) {
     std::string result;
     for (char16_t unit : text) {
