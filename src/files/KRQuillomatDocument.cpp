@@ -252,8 +252,11 @@ void KRQuillomatDocument::runAutosave(std::stop_token stop) {
 bool KRQuillomatDocument::close(KRError* error) {
     stopAutosave();
     if (reader_.joinable()) reader_.join();
-    if (!hasUnsavedChanges()) return true;
-    return saveToURL(fileURL(), KRSaveOperation::ForOverwriting, error);
+    if (!hasUnsavedChanges() || saveToURL(fileURL(), KRSaveOperation::ForOverwriting, error)) return true;
+    // Still open with its changes: periodic saving may try again.
+    std::lock_guard lock(mutex_);
+    closed_ = false;
+    return false;
 }
 
 } // namespace kr
