@@ -22,37 +22,51 @@ KRLineEndingType KRDetectLineEndingType(std::u16string_view text) {
 }
 
 std::u16string convertString(std::u16string text, int32_t type) {
-    // One pass that gives what replacing CR LF, then CR, then LF in turn over the whole text gives.
-    if (type != KRLineEndingCRLF && type != KRLineEndingCR) {
-        // Most files already use LF: they come back without a copy.
-        size_t next = text.find(u'\r');
-        if (next == std::u16string::npos) return text;
-        size_t out = next;
-        for (size_t i = next; i < text.size(); ++i) {
-            if (text[i] == u'\r') {
-                text[out++] = u'\n';
-                if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            } else {
-                text[out++] = text[i];
+    // One pass that gives what replacing CR LF, then CR, then LF in turn over the whole text gives. The
+    // text is changed in place: large files are converted without a second buffer of their size.
+    const size_t size = text.size();
+    if (type == KRLineEndingCRLF) {
+        size_t added = 0; // one for every CR or LF that is not part of a CR LF
+        for (size_t i = 0; i < size; ++i) {
+            if (text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
+                ++i;
+            } else if (text[i] == u'\r' || text[i] == u'\n') {
+                ++added;
             }
         }
-        text.resize(out);
+        if (added == 0) return text;
+        text.resize(size + added);
+        // Filled from the end, so nothing is overwritten before it is read.
+        size_t out = size + added;
+        for (size_t i = size; i-- > 0;) {
+            const char16_t c = text[i];
+            if (c == u'\n' || c == u'\r') {
+                if (c == u'\n' && i > 0 && text[i - 1] == u'\r') --i;
+                text[--out] = u'\n';
+                text[--out] = u'\r';
+            } else {
+                text[--out] = c;
+            }
+        }
         return text;
     }
-    const char16_t* end = type == KRLineEndingCRLF ? u"\r\n" : u"\r";
-    std::u16string result;
-    result.reserve(text.size() + (type == KRLineEndingCRLF ? text.size() / 16 : 0));
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t found = text.find_first_of(u"\r\n", start);
-        if (found == std::u16string::npos) break;
-        result.append(text, start, found - start);
-        result += end;
-        start = found + 1;
-        if (text[found] == u'\r' && start < text.size() && text[start] == u'\n') ++start;
+    const char16_t end = type == KRLineEndingCR ? u'\r' : u'\n';
+    // Text already in the wanted form comes back as it is.
+    size_t first = text.find(end == u'\n' ? u'\r' : u'\n');
+    if (first == std::u16string::npos) return text;
+    if (end == u'\r' && first > 0 && text[first - 1] == u'\r') --first;
+    size_t out = first;
+    for (size_t i = first; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+            text[out++] = end;
+        } else {
+            text[out++] = c;
+        }
     }
-    result.append(text, start, std::u16string::npos);
-    return result;
+    text.resize(out);
+    return text;
 }
 
 } // namespace kr

@@ -17,21 +17,25 @@ constexpr std::string_view kUTF32LittleMark("\xFF\xFE\0\0", 4);
 
 // Decodes with one encoding, keeping aside the mark of the Unicode forms that carry one.
 std::optional<KRDecodedText> decodeWith(std::string_view bytes, KRStringEncoding encoding) {
-    std::string mark;
+    size_t markLength = 0;
     if (encoding == KRUTF8StringEncoding && bytes.starts_with(kUTF8Mark)) {
-        mark = kUTF8Mark;
-        bytes.remove_prefix(mark.size());
+        markLength = kUTF8Mark.size();
     } else if (encoding == KRUTF32StringEncoding &&
                (bytes.starts_with(kUTF32BigMark) || bytes.starts_with(kUTF32LittleMark))) {
-        mark = bytes.substr(0, 4);
+        markLength = 4;
     } else if (encoding == KRUnicodeStringEncoding &&
                (bytes.starts_with(kUTF16BigMark) || bytes.starts_with(kUTF16LittleMark))) {
-        mark = bytes.substr(0, 2);
+        markLength = 2;
     }
-    // UTF-16 and UTF-32 with a mark read the mark themselves.
-    std::optional<std::u16string> text = KRDecodeString(bytes, encoding);
+    // UTF-16 and UTF-32 with a mark read the mark themselves; UTF-8 is given the bytes after it.
+    const size_t skipped = encoding == KRUTF8StringEncoding ? markLength : 0;
+    std::optional<std::u16string> text = KRDecodeString(bytes.substr(skipped), encoding);
     if (!text) return std::nullopt;
-    return KRDecodedText{std::move(*text), encoding, std::move(mark)};
+    KRDecodedText result;
+    result.text = std::move(*text);
+    result.encoding = encoding;
+    result.byteOrderMark.assign(bytes.data(), markLength);
+    return result;
 }
 
 // What the platform's detection does at least: the byte-order marks of the Unicode forms, then strict
