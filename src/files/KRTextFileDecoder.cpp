@@ -2,8 +2,10 @@
 
 #include "files/KRCharsetGuess.h"
 
+#include <algorithm>
 #include <clocale>
 #include <langinfo.h>
+#include <vector>
 
 namespace kr {
 
@@ -58,19 +60,31 @@ KRStringEncoding localeEncoding() {
 } // namespace
 
 std::optional<KRDecodedText> KRDecodeTextFile(std::string_view bytes, KRStringEncoding storedEncoding) {
+    // Decoding is deterministic, so an encoding that failed once is not tried again further down the
+    // chain; a large file that is not UTF-8 is then checked as UTF-8 once, not three times.
+    std::vector<KRStringEncoding> failed;
+    auto attempt = [&](KRStringEncoding encoding) -> std::optional<KRDecodedText> {
+        if (std::find(failed.begin(), failed.end(), encoding) != failed.end()) return std::nullopt;
+        std::optional<KRDecodedText> text = decodeWith(bytes, encoding);
+        if (!text) failed.push_back(encoding);
+        return text;
+    };
     if (storedEncoding != KRStringEncodingUnset) {
-        if (auto text = decodeWith(bytes, storedEncoding)) return text;
+        if (auto text = attempt(storedEncoding)) return text;
     }
     if (auto text = detect(bytes)) return text;
+    // Detection failing means the bytes are not UTF-8 either: it tried them as UTF-8, or they start with a
+    // UTF-16 or UTF-32 mark, whose bytes FE and FF never occur in UTF-8.
+    failed.push_back(KRUTF8StringEncoding);
     KRStringEncoding guessed = KRUTF8StringEncoding;
     if (bytes.size() < 1048576) {
         guessed = guessEncodingFromData(bytes);
         if (guessed == KRStringEncodingNone || guessed == KRStringEncodingUnset)
             guessed = KRUTF8StringEncoding;
     }
-    if (auto text = decodeWith(bytes, guessed)) return text;
+    if (auto text = attempt(guessed)) return text;
     for (KRStringEncoding fallback : {KRUTF8StringEncoding, KRISOLatin1StringEncoding, localeEncoding()}) {
-        if (auto text = decodeWith(bytes, fallback)) return text;
+        if (auto text = attempt(fallback)) return text;
     }
     return std::nullopt;
 }
