@@ -110,22 +110,21 @@ void KRDocumentSession::didOpen(bool success, bool explicitEncoding) {
 }
 
 void KRDocumentSession::answerBinaryQuestion(bool open) {
-    if (!open || !openFileCheckFileInformation_) {
-        overrideOpenFileChecksBinary_ = overrideOpenFileChecksSize_ = false;
-        openFileCheckFileInformation_.reset();
-        return;
-    }
-    overrideOpenFileChecksBinary_ = true;
-    openFile(std::move(openFileCheckFileInformation_));
+    answerQuestion(open, overrideOpenFileChecksBinary_);
 }
 
 void KRDocumentSession::answerSizeQuestion(bool open) {
+    answerQuestion(open, overrideOpenFileChecksSize_);
+}
+
+// "No" forgets the file and both overrides; "yes" opens it again with the asked check passed.
+void KRDocumentSession::answerQuestion(bool open, bool& checkOverride) {
     if (!open || !openFileCheckFileInformation_) {
         overrideOpenFileChecksBinary_ = overrideOpenFileChecksSize_ = false;
         openFileCheckFileInformation_.reset();
         return;
     }
-    overrideOpenFileChecksSize_ = true;
+    checkOverride = true;
     openFile(std::move(openFileCheckFileInformation_));
 }
 

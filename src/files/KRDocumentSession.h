@@ -64,6 +64,7 @@ private:
     void didLoadString(KRQuillomatDocument& document, std::u16string text) override;
     std::optional<std::u16string> stringForSavingDocument(KRQuillomatDocument& document) override;
     void didOpen(bool success, bool explicitEncoding);
+    void answerQuestion(bool open, bool& checkOverride);
     KRSettingsStore& settings() const;
 
     KRDocumentSessionDelegate& delegate_;

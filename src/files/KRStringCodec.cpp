@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <memory>
+#include <type_traits>
 
 namespace kr {
 
@@ -28,54 +29,49 @@ Converter openConverter(KRStringEncoding encoding) {
     return U_SUCCESS(status) ? std::move(converter) : nullptr;
 }
 
-std::optional<std::u16string> decodeWithICU(std::string_view bytes, KRStringEncoding encoding) {
-    Converter converter = openConverter(encoding);
-    if (!converter) return std::nullopt;
-    std::u16string result(bytes.size() + 16, u'\0');
-    const char* source = bytes.data();
-    const char* sourceEnd = bytes.data() + bytes.size();
+// Runs one of ICU's conversion calls over the whole input, growing result while ICU reports it full;
+// none when ICU stops at input it cannot convert.
+template <typename Result, typename Source, typename Convert>
+std::optional<Result> convertAll(Result result, const Source* source, const Source* sourceEnd,
+                                 Convert convert) {
+    using Unit = std::conditional_t<std::is_same_v<typename Result::value_type, char16_t>, UChar, char>;
     size_t written = 0;
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
-        UChar* target = reinterpret_cast<UChar*>(result.data()) + written;
-        UChar* const targetStart = target;
-        ucnv_toUnicode(converter.get(), &target, reinterpret_cast<UChar*>(result.data()) + result.size(),
-                       &source, sourceEnd, nullptr, true, &status);
+        Unit* target = reinterpret_cast<Unit*>(result.data()) + written;
+        Unit* const targetStart = target;
+        convert(&target, reinterpret_cast<Unit*>(result.data()) + result.size(), &source, sourceEnd, &status);
         written += static_cast<size_t>(target - targetStart);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            result.resize(result.size() * 2);
-            continue;
+        if (status != U_BUFFER_OVERFLOW_ERROR) {
+            if (U_FAILURE(status)) return std::nullopt;
+            result.resize(written);
+            return result;
         }
-        if (U_FAILURE(status)) return std::nullopt;
-        break;
+        result.resize(result.size() * 2);
     }
-    result.resize(written);
-    return result;
+}
+
+std::optional<std::u16string> decodeWithICU(std::string_view bytes, KRStringEncoding encoding) {
+    Converter converter = openConverter(encoding);
+    if (!converter) return std::nullopt;
+    return convertAll(std::u16string(bytes.size() + 16, u'\0'), bytes.data(), bytes.data() + bytes.size(),
+                      [&](UChar** target, UChar* targetEnd, const char** source, const char* sourceEnd,
+                          UErrorCode* status) {
+                          ucnv_toUnicode(converter.get(), target, targetEnd, source, sourceEnd, nullptr, true,
+                                         status);
+                      });
 }
 
 std::optional<std::string> encodeWithICU(std::u16string_view text, KRStringEncoding encoding) {
     Converter converter = openConverter(encoding);
     if (!converter) return std::nullopt;
-    std::string result(text.size() * 2 + 16, '\0');
-    const UChar* source = reinterpret_cast<const UChar*>(text.data());
-    const UChar* sourceEnd = source + text.size();
-    size_t written = 0;
-    for (;;) {
-        UErrorCode status = U_ZERO_ERROR;
-        char* target = result.data() + written;
-        char* const targetStart = target;
-        ucnv_fromUnicode(converter.get(), &target, result.data() + result.size(), &source, sourceEnd, nullptr,
-                         true, &status);
-        written += static_cast<size_t>(target - targetStart);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            result.resize(result.size() * 2);
-            continue;
-        }
-        if (U_FAILURE(status)) return std::nullopt;
-        break;
-    }
-    result.resize(written);
-    return result;
+    const auto* units = reinterpret_cast<const UChar*>(text.data());
+    return convertAll(std::string(text.size() * 2 + 16, '\0'), units, units + text.size(),
+                      [&](char** target, char* targetEnd, const UChar** source, const UChar* sourceEnd,
+                          UErrorCode* status) {
+                          ucnv_fromUnicode(converter.get(), target, targetEnd, source, sourceEnd, nullptr,
+                                           true, status);
+                      });
 }
 
 std::optional<std::u16string> decodeLatin1(std::string_view bytes) {
