@@ -1,5 +1,6 @@
 // Opening and saving large files the way the editor does, beside iconv(3) converting the same bytes in the
-// same run: a 50 MB UTF-8 file and a 50 MB ISO Latin 1 file, both with CR LF line ends. Opening is reading,
+// same run: a 50 MB UTF-8 file and a 50 MB ISO Latin 1 file, both with CR LF line ends. Both sides make
+// their buffers anew for every file. Opening is reading,
 // decoding (through the whole detection chain) and making the line ends LF; saving is making them CR LF
 // again, encoding and the atomic write with its flush. iconv's figures are reading and converting to
 // UTF-16, and converting back and writing with a flush, so the two sides do the same work in bytes.
@@ -126,8 +127,9 @@ void save(benchmark::State& state, const fs::path& path, KRStringEncoding expect
 }
 
 std::string readAll(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
+    std::string bytes(fs::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // Converts all of input with iconv(3); false on any error.
@@ -146,8 +148,9 @@ bool convert(const char* to, const char* from, const std::string& input, std::st
 }
 
 void iconvOpen(benchmark::State& state, const fs::path& path, const char* encoding) {
-    std::string units;
     for (auto _ : state) {
+        // Fresh buffers per file, as on our side: a program opening a file has none to reuse.
+        std::string units;
         const std::string bytes = readAll(path);
         if (!convert("UTF-16LE", encoding, bytes, units)) {
             state.SkipWithError("iconv failed");
@@ -159,10 +162,11 @@ void iconvOpen(benchmark::State& state, const fs::path& path, const char* encodi
 }
 
 void iconvSave(benchmark::State& state, const fs::path& path, const char* encoding) {
-    std::string units, bytes;
+    std::string units;
     convert("UTF-16LE", encoding, readAll(path), units);
     const fs::path copy = path.string() + ".iconv";
     for (auto _ : state) {
+        std::string bytes;
         if (!convert(encoding, "UTF-16LE", units, bytes)) {
             state.SkipWithError("iconv failed");
             return;

@@ -35,9 +35,27 @@ std::u16string convertString(std::u16string text, int32_t type) {
             }
         }
         if (added == 0) return text;
-        text.resize(size + added);
+        const size_t newSize = size + added;
+        if (text.capacity() < newSize) {
+            // Growing the string would double its capacity and copy it; one buffer of the exact size is
+            // filled instead.
+            std::u16string result(newSize, u'\0');
+            size_t out = 0;
+            for (size_t i = 0; i < size; ++i) {
+                const char16_t c = text[i];
+                if (c != u'\r' && c != u'\n') {
+                    result[out++] = c;
+                    continue;
+                }
+                if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+                result[out++] = u'\r';
+                result[out++] = u'\n';
+            }
+            return result;
+        }
+        text.resize(newSize);
         // Filled from the end, so nothing is overwritten before it is read.
-        size_t out = size + added;
+        size_t out = newSize;
         for (size_t i = size; i-- > 0;) {
             const char16_t c = text[i];
             if (c == u'\n' || c == u'\r') {

@@ -5,9 +5,12 @@
 #include "foundation/KRAtomicFile.h"
 #include "foundation/KRLog.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kr {
 
@@ -20,29 +23,39 @@ std::thread::id mainThreadId() {
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path, KRError* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (!file) {
+    auto fail = [&](int code, const char* what) -> std::optional<std::string> {
         if (error)
-            *error = {KRPOSIXErrorDomain, errno,
-                      "cannot open " + path.string() + ": " + std::strerror(errno)};
+            *error = {KRPOSIXErrorDomain, code,
+                      std::string(what) + " " + path.string() + ": " + std::strerror(code)};
         return std::nullopt;
-    }
+    };
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return fail(errno, "cannot open");
+    // Read straight into a buffer of the file's size: large files are not copied through a stream's buffer.
+    struct stat status {};
     std::string bytes;
-    std::error_code ignored;
-    const uintmax_t size = std::filesystem::file_size(path, ignored);
-    if (!ignored && size < (uintmax_t{1} << 40)) bytes.reserve(static_cast<size_t>(size));
-    char buffer[65536];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, count);
-    const bool failed = std::ferror(file);
-    const int code = errno;
-    std::fclose(file);
-    if (failed) {
-        if (error)
-            *error = {KRPOSIXErrorDomain, code, "cannot read " + path.string() + ": " + std::strerror(code)};
-        return std::nullopt;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        bytes.resize(static_cast<size_t>(status.st_size));
+    size_t total = 0;
+    char more[65536];
+    for (;;) {
+        // Past the expected size (a file still growing) reads go through a small buffer and are appended.
+        const bool full = total == bytes.size();
+        char* target = full ? more : bytes.data() + total;
+        const size_t room = full ? sizeof more : bytes.size() - total;
+        const ssize_t got = ::read(descriptor, target, room);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int code = errno;
+            ::close(descriptor);
+            return fail(code, "cannot read");
+        }
+        if (got == 0) break;
+        if (full) bytes.append(more, static_cast<size_t>(got));
+        total += static_cast<size_t>(got);
     }
+    ::close(descriptor);
+    bytes.resize(total);
     return bytes;
 }
 
