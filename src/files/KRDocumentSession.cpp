@@ -66,6 +66,7 @@ void KRDocumentSession::openFile(std::unique_ptr<FileInformation> file) {
     openingDocument_ = std::make_unique<KRQuillomatDocument>(std::move(file));
     openingDocument_->setDelegate(this);
     openingDocument_->setMainExecutor(mainExecutor_);
+    // The document's own guard drops the completion if the document goes, and it goes with the session.
     openingDocument_->openWithCompletionHandler(
         [this, explicitEncoding](bool success) { didOpen(success, explicitEncoding); });
 }

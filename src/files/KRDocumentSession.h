@@ -4,6 +4,7 @@
 #include "files/KRDocumentSessionDelegate.h"
 #include "files/KRQuillomatDocument.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,7 +73,7 @@ private:
     KRFileSettingsDatabase* database_;
     KRQuillomatDocument::Executor mainExecutor_;
     uint64_t sizeLimit_ = kPhoneSizeLimit;
-    bool opening_ = false;
+    std::atomic<bool> opening_ = false; // read from any thread while an open completes
     bool overrideOpenFileChecksBinary_ = false;
     bool overrideOpenFileChecksSize_ = false;
     std::unique_ptr<FileInformation> openFileCheckFileInformation_;

@@ -66,9 +66,21 @@ KRQuillomatDocument::KRQuillomatDocument(std::unique_ptr<FileInformation> fileIn
     mainThreadId();
 }
 
+// Waits for the reading thread, unless this is that thread: a completion that runs on it (with no main
+// executor) may release the document, which then lets the thread finish on its own.
+void KRQuillomatDocument::finishReading() {
+    if (!reader_.joinable()) return;
+    if (reader_.get_id() == std::this_thread::get_id()) {
+        reader_.detach();
+    } else {
+        reader_.join();
+    }
+}
+
 KRQuillomatDocument::~KRQuillomatDocument() {
     stopAutosave();
-    if (reader_.joinable()) reader_.join();
+    finishReading();
+    lifetime_.reset();
 }
 
 void KRQuillomatDocument::setDelegate(KRQuillomatDocumentDelegate* delegate) {
@@ -87,7 +99,7 @@ void KRQuillomatDocument::setMainExecutor(Executor executor) {
 }
 
 void KRQuillomatDocument::openWithCompletionHandler(Completion completion) {
-    if (reader_.joinable()) reader_.join();
+    finishReading();
     reader_ = std::jthread([this, completion = std::move(completion)] {
         KRError error;
         const bool success = readFromURL(fileURL(), &error);
@@ -97,8 +109,8 @@ void KRQuillomatDocument::openWithCompletionHandler(Completion completion) {
             std::lock_guard lock(mutex_);
             executor = mainExecutor_;
         }
-        auto finish = [completion, success] {
-            if (completion) completion(success);
+        auto finish = [completion, success, alive = std::weak_ptr<int>(lifetime_)] {
+            if (completion && !alive.expired()) completion(success);
         };
         executor ? executor(std::move(finish)) : finish();
     });
@@ -135,7 +147,9 @@ bool KRQuillomatDocument::readFromURL(const std::filesystem::path& url, KRError*
         executor = mainExecutor_;
     }
     if (delegate) {
-        auto handOver = [this, delegate, text = std::move(text)]() mutable {
+        auto handOver = [this, delegate, text = std::move(text),
+                         alive = std::weak_ptr<int>(lifetime_)]() mutable {
+            if (alive.expired()) return; // the document was closed before the main thread got here
             delegate->didLoadString(*this, std::move(text));
         };
         if (executor) {
@@ -252,7 +266,9 @@ void KRQuillomatDocument::runAutosave(std::stop_token stop) {
         if (!unsavedChanges_ || autosaveInterval_.count() <= 0) continue;
         Executor executor = mainExecutor_;
         lock.unlock();
-        auto save = [this] { saveToURL(fileURL(), KRSaveOperation::ForOverwriting); };
+        auto save = [this, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired()) saveToURL(fileURL(), KRSaveOperation::ForOverwriting);
+        };
         if (executor) {
             executor(std::move(save));
         } else {
@@ -264,7 +280,7 @@ void KRQuillomatDocument::runAutosave(std::stop_token stop) {
 
 bool KRQuillomatDocument::close(KRError* error) {
     stopAutosave();
-    if (reader_.joinable()) reader_.join();
+    finishReading();
     if (!hasUnsavedChanges() || saveToURL(fileURL(), KRSaveOperation::ForOverwriting, error)) return true;
     // Still open with its changes: periodic saving may try again.
     std::lock_guard lock(mutex_);

@@ -29,7 +29,8 @@ enum class KRSaveOperation { ForCreating = 0, ForOverwriting = 1 };
 // saves changes periodically and when closed. The file's encoding and line-ending type live in fileInfo.
 //
 // Completions and delegate calls go through the main executor, which the application points at its main
-// thread; by default they run on the thread that finished the work.
+// thread; by default they run on the thread that finished the work. Work still waiting in the executor
+// when the document is destroyed does nothing; destroy the document on the executor's thread.
 class KRQuillomatDocument {
 public:
     using Executor = std::function<void(std::function<void()>)>;
@@ -76,6 +77,7 @@ public:
     bool close(KRError* error = nullptr);
 
 private:
+    void finishReading();
     void runAutosave(std::stop_token stop);
     void startAutosave();
     void stopAutosave();
@@ -91,6 +93,10 @@ private:
     uint64_t changeCount_ = 0;
     std::chrono::milliseconds autosaveInterval_{30000};
     bool closed_ = false;
+
+    // Work handed to the main executor holds a weak reference to this, so that it does nothing once the
+    // document is gone (the executor may run it later, on another thread's schedule).
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 
     std::jthread reader_;
     std::jthread autosaver_;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace kr::test {
 namespace {
@@ -261,6 +262,26 @@ TEST_F(KRDocumentSessionTest, AFailedSaveKeepsTheChangeAndTheFileOpen) {
     session.reset();
     ::umount2(point.c_str(), MNT_DETACH);
     if (!readOnly) GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
+}
+
+TEST_F(KRDocumentSessionTest, WithoutAMainExecutorCompletionsRunOnTheReadingThread) {
+    // The failed open releases its document from inside the document's own completion.
+    KRDocumentSession direct(screen, settings.get(), database.get());
+    writeBytes(documents() / "a.txt", "text\n");
+    auto file = info("a.txt");
+    fs::remove(documents() / "a.txt");
+    direct.openFile(std::move(file));
+    direct.answerBinaryQuestion(true);
+    for (int i = 0; i < 60000 && direct.opening(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(direct.opening());
+    EXPECT_EQ(screen.failed, std::vector<std::string>{"a.txt"});
+
+    writeBytes(documents() / "b.txt", "b\n");
+    direct.openFile(info("b.txt"));
+    for (int i = 0; i < 60000 && direct.opening(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(screen.text, u"b\n");
 }
 
 TEST_F(KRDocumentSessionTest, TheGettingStartedFileIsMarkdownAndAChoiceOverridesTheGuess) {
