@@ -235,6 +235,21 @@ TEST_F(KRFileSettingsDatabaseTest, AnUnopenableDatabaseGivesDefaultsAndNoCrash) 
     EXPECT_TRUE(notes.linkedConnections().empty());
 }
 
+TEST_F(KRFileSettingsDatabaseTest, AFileThatIsNoDatabaseIsLoggedLeftAloneAndGivesDefaults) {
+    const std::string garbage = "this is not an SQLite database, just text that happens to be here\n";
+    writeBytes(databaseFile(), garbage);
+    {
+        KRFileSettingsDatabase database(databaseFile(), nullptr);
+        FileInformation notes = file("a.txt", database);
+        notes.setLastSelectedRange({4, 4});
+        EXPECT_EQ(notes.lastSelectedRange(), (KRRange{0, 0}));
+        EXPECT_TRUE(notes.linkedConnections().empty());
+        EXPECT_EQ(FileInformation::cleanupFileSettingsDictionary(database, documents()), 0u);
+    }
+    EXPECT_GE(log.count("file is not a database"), 1u);
+    EXPECT_EQ(readBytes(databaseFile()), garbage);
+}
+
 TEST(KRFileSettingsRangeTest, TheSelectionIsWrittenInBracesAndReadLeniently) {
     EXPECT_EQ(FileInformation::stringFromRange({12, 0}), "{12, 0}");
     const std::pair<const char*, KRRange> cases[] = {
