@@ -37,6 +37,10 @@ std::optional<KRDecodedText> decodeWith(std::string_view bytes, KRStringEncoding
     result.text = std::move(*text);
     result.encoding = encoding;
     result.byteOrderMark.assign(bytes.data(), markLength);
+    // Without a mark these forms were read big-endian; written back in the host's order the same text
+    // would come out byte-swapped, so the order read is kept, as the mark that says it.
+    if (markLength == 0 && encoding == KRUnicodeStringEncoding) result.byteOrderMark = kUTF16BigMark;
+    if (markLength == 0 && encoding == KRUTF32StringEncoding) result.byteOrderMark = kUTF32BigMark;
     return result;
 }
 

@@ -14,7 +14,8 @@ struct KRDecodedText {
     std::u16string text;
     KRStringEncoding encoding = KRStringEncodingUnset; // the encoding actually used
     // The byte-order mark the file started with, left out of text; written again when the file is saved
-    // in the same encoding, so an edit does not change the file's form.
+    // in the same encoding, so an edit does not change the file's form. UTF-16 and UTF-32 with a mark
+    // that had none were read big-endian and get the big-endian mark.
     std::string byteOrderMark;
 };
 
