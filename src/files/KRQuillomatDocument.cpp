@@ -100,7 +100,11 @@ void KRQuillomatDocument::setMainExecutor(Executor executor) {
 
 void KRQuillomatDocument::openWithCompletionHandler(Completion completion) {
     finishReading();
+    // The thread starts its work only once reader_ holds it: a completion running on that thread may
+    // release the document, which must not happen while reader_ is still being assigned.
+    std::lock_guard starting(mutex_);
     reader_ = std::jthread([this, completion = std::move(completion)] {
+        { std::lock_guard started(mutex_); }
         KRError error;
         const bool success = readFromURL(fileURL(), &error);
         if (!success) handleError(error, false);
