@@ -4,6 +4,7 @@
 #include "files/KRFileSettingsDatabase.h"
 #include "foundation/KRLog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -207,7 +208,9 @@ size_t FileInformation::cleanupFileSettingsDictionary(KRFileSettingsDatabase& da
 }
 
 std::string FileInformation::stringFromRange(KRRange range) {
-    return "{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}";
+    char text[32];
+    std::snprintf(text, sizeof text, "{%u, %u}", range.location, range.length);
+    return text;
 }
 
 KRRange FileInformation::rangeFromString(const std::string& text) {
