@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libplist-dev nlohmann-json3-dev libonig-dev libicu-dev
+    libplist-dev nlohmann-json3-dev libonig-dev libicu-dev libsqlite3-dev
 )
 
 # Node.js and npm fetch the grammar and theme collections; a machine that has them from elsewhere keeps them.

@@ -8,5 +8,6 @@ namespace kr::cli {
 int runTokensCommand(std::span<char* const> arguments);
 int runSymbolsCommand(std::span<char* const> arguments);
 int runHighlightCommand(std::span<char* const> arguments);
+int runInfoCommand(std::span<char* const> arguments);
 
 } // namespace kr::cli

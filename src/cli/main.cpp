@@ -30,10 +30,14 @@ const char* const kUsage =
     "      Print FILE in the theme's colours and font styles: a standalone HTML page (the\n"
     "      default) or text with 24-bit ANSI colours. The theme is \"Vintage\" when there is\n"
     "      one, else the first by name.\n"
+    "  info FILE... [--bundles DIR]...\n"
+    "      Print one line per file as the editor would open it:\n"
+    "      FILE<TAB>text|binary<TAB>ENCODING<TAB>LINE ENDS<TAB>SCOPE<TAB>LINES.\n"
     "\n"
-    "  FILE is read as UTF-8. The grammar is the one --scope names, else the one the file's\n"
-    "  name suggests, else \"text.plain\". Grammars and themes come from the user's folder and\n"
-    "  the resource folder; --bundles adds a folder of bundles (repeatable).\n"
+    "  tokens, symbols and highlight read FILE as UTF-8. The grammar is the one --scope\n"
+    "  names, else the one the file's name suggests, else \"text.plain\". Grammars and themes\n"
+    "  come from the user's folder and the resource folder; --bundles adds a folder of\n"
+    "  bundles (repeatable).\n"
     "\n"
     "options:\n"
     "  --root DIR       keep every file and setting of this run under DIR\n"
@@ -90,6 +94,7 @@ int run(int argc, char** argv) {
     if (command == "tokens") return kr::cli::runTokensCommand(arguments);
     if (command == "symbols") return kr::cli::runSymbolsCommand(arguments);
     if (command == "highlight") return kr::cli::runHighlightCommand(arguments);
+    if (command == "info") return kr::cli::runInfoCommand(arguments);
     std::fprintf(stderr, "quillomat-cli: unknown command '%s'\n", argv[index]);
     std::fputs(kUsage, stderr);
     return 2;

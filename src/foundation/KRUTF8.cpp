@@ -1,6 +1,7 @@
 #include "foundation/KRUTF8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace kr {
@@ -35,10 +36,25 @@ size_t sequenceLength(std::string_view text, size_t i) {
     return length;
 }
 
+// The index of the first byte at or after start that is not ASCII, eight bytes at a time.
+size_t skipASCII(std::string_view text, size_t start) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    size_t i = start;
+    while (i + 8 <= text.size()) {
+        uint64_t block;
+        std::memcpy(&block, bytes + i, 8);
+        if (block & 0x8080808080808080ull) break;
+        i += 8;
+    }
+    while (i < text.size() && bytes[i] < 0x80)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 bool KRIsWellFormedUTF8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = skipASCII(text, 0); i < text.size(); i = skipASCII(text, i)) {
         size_t length = sequenceLength(text, i);
         if (length == 0) return false;
         i += length;
@@ -179,17 +195,79 @@ std::u16string KRUTF8ToUTF16(std::string_view text) {
     return result;
 }
 
+std::optional<std::u16string> KRStrictUTF8ToUTF16(std::string_view text) {
+    // Checked first: most text that is not UTF-8 shows it early, and then no output is made at all.
+    if (!KRIsWellFormedUTF8(text)) return std::nullopt;
+    std::u16string result(text.size(), u'\0');
+    char16_t* out = result.data();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const size_t ascii = skipASCII(text, i);
+        for (; i < ascii; ++i)
+            *out++ = bytes[i];
+        if (i >= text.size()) break;
+        const size_t length = sequenceLength(text, i);
+        char32_t value = bytes[i] & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k)
+            value = (value << 6) | (bytes[i + k] & 0x3F);
+        i += length;
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (value >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(value);
+        }
+    }
+    result.resize(static_cast<size_t>(out - result.data()));
+    return result;
+}
+
 std::string KRUTF16ToUTF8(std::u16string_view text) {
-    std::string result;
-    result.reserve(text.size());
+    // The exact size first, so the bytes are then written without growing the string.
+    const auto isPair = [&](size_t i) {
+        return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF;
+    };
+    size_t size = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x80) {
+            size += 1;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (isPair(i)) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3; // a lone surrogate becomes U+FFFD, also three bytes
+        }
+    }
+    std::string result(size, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(result.data());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
+        if (c < 0x80) {
+            *out++ = static_cast<uint8_t>(c);
+            continue;
+        }
+        if (isPair(i)) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
         }
-        KRAppendUTF8(result, c); // a lone surrogate becomes U+FFFD there
+        if (c < 0x800) {
+            *out++ = static_cast<uint8_t>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *out++ = static_cast<uint8_t>(0xE0 | (c >> 12));
+            *out++ = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *out++ = static_cast<uint8_t>(0xF0 | (c >> 18));
+            *out++ = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *out++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
     }
     return result;
 }

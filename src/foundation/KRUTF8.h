@@ -33,6 +33,8 @@ std::string KRUTF8FromLatin1(std::string_view bytes);
 bool KRDecodeUnicodeBytes(std::string_view& text, std::string& storage);
 
 std::u16string KRUTF8ToUTF16(std::string_view text);
+// The UTF-16 form of well-formed UTF-8; none when text is not well-formed (nothing is replaced).
+std::optional<std::u16string> KRStrictUTF8ToUTF16(std::string_view text);
 std::string KRUTF16ToUTF8(std::u16string_view text);
 std::u32string KRUTF8ToCodePoints(std::string_view text);
 

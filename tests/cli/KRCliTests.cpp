@@ -290,4 +290,35 @@ TEST_F(KRCliHighlightTest, VintageIsTheDefaultThemeWhenItIsLoaded) {
     EXPECT_EQ(result.out.find("#101010"), std::string::npos) << "not the first theme by name";
 }
 
+// info prints what opening each file would find, in the order given; a file that cannot be read is one
+// line on stderr and status 1, the others are still printed.
+TEST_F(KRCliTest, InfoPrintsDecisionEncodingLineEndsGrammarAndLinesPerFile) {
+    write(folder / "utf16.g", std::string("\xFF\xFE"
+                                          "i\0f\0\r\0\n\0",
+                                          10));
+    write(folder / "latin.txt", "caf\xE9\r\nend");
+    write(folder / "data.bin", std::string("abcd\0\0\0", 7));
+    write(folder / "empty.txt", "");
+    write(folder / "mixed.txt", "a\rb\nc\r\n");
+    const Result result = run({"info", (folder / "utf16.g").string(), (folder / "latin.txt").string(),
+                               (folder / "missing.txt").string(), (folder / "data.bin").string(),
+                               (folder / "empty.txt").string(), (folder / "mixed.txt").string(), "--bundles",
+                               bundles.string()});
+    EXPECT_EQ(result.status, 1);
+    const std::string f = folder.string();
+    EXPECT_EQ(result.out, f + "/utf16.g\ttext\tUnicode (UTF-16)\tWindows (CRLF)\tsource.g\t2\n" + f +
+                              "/latin.txt\ttext\tWestern (ISO Latin 1)\tWindows (CRLF)\ttext.plain\t2\n" + f +
+                              "/data.bin\tbinary\tUnicode (UTF-8)\tUnix (LF)\ttext.plain\t1\n" + f +
+                              "/empty.txt\ttext\tUnicode (UTF-8)\tUnix (LF)\ttext.plain\t1\n" + f +
+                              "/mixed.txt\ttext\tUnicode (UTF-8)\tMac (CR)\ttext.plain\t4\n");
+    EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("missing.txt"), std::string::npos);
+}
+
+TEST_F(KRCliTest, InfoNeedsAFile) {
+    const Result result = run({"info"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+}
+
 } // namespace
