@@ -1,6 +1,7 @@
 #include "cli/KRCommandContext.h"
 #include "cli/KRCommands.h"
 #include "foundation/KRUTF8.h"
+#include "foundation/KRXMLEscaping.h"
 #include "syntax/KRFixedPitchFontMetricsProvider.h"
 #include "syntax/KRSyntaxTheme.h"
 
@@ -49,27 +50,6 @@ std::string cssColor(const KRColor& color) {
     return buffer;
 }
 
-void appendHTMLEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 // Terminal text: control characters other than the tab could steer the terminal, so they become U+FFFD.
 void appendTerminalSafe(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -110,7 +90,7 @@ public:
     void begin(const std::string& title) {
         if (!html_) return;
         out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-        appendHTMLEscaped(out_, title);
+        KRAppendXMLEscaped(out_, title);
         out_ +=
             "</title>\n</head>\n<body style=\"margin:0;background-color:" + cssColor(background_) +
             "\">\n<pre style=\"margin:0;padding:8px;font-family:monospace;color:" + cssColor(foreground_) +
@@ -159,11 +139,11 @@ private:
             if (look.italic) style += "font-style:italic;";
             if (look.underline) style += "text-decoration:underline;";
             if (style.empty()) {
-                appendHTMLEscaped(out_, utf8);
+                KRAppendXMLEscaped(out_, utf8);
             } else {
                 style.pop_back();
                 out_ += "<span style=\"" + style + "\">";
-                appendHTMLEscaped(out_, utf8);
+                KRAppendXMLEscaped(out_, utf8);
                 out_ += "</span>";
             }
         } else {

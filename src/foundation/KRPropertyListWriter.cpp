@@ -2,6 +2,7 @@
 
 #include "foundation/KRBase64.h"
 #include "foundation/KRUTF8.h"
+#include "foundation/KRXMLEscaping.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,25 +17,13 @@ bool hasPropertyListForm(const KRValue& value) {
     return true;
 }
 
+// Well-formed UTF-8 without the control characters that XML 1.0 has no way to write, not even as references.
 void appendEscaped(std::string& out, std::string_view text) {
-    const std::string sanitized = KRSanitizedUTF8(text);
-    for (char c : sanitized) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            // XML 1.0 has no way to write these, not even as references.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-            out += c;
-        }
-    }
+    std::string allowed = KRSanitizedUTF8(text);
+    std::erase_if(allowed, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
+    KRAppendXMLEscaped(out, allowed);
 }
 
 void appendIndent(std::string& out, int depth) {
