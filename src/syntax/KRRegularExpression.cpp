@@ -76,6 +76,15 @@ void KRRegexRegion::copyFrom(const KRRegexRegion& other) {
     if (&other != this) onig_region_copy(onigRegion(*this), onigRegion(other));
 }
 
+uint32_t KRRegularExpression::serialNumber() const {
+    uint32_t number = serialNumber_.load(std::memory_order_relaxed);
+    if (number != 0) return number;
+    static std::atomic<uint32_t> count{0};
+    uint32_t fresh = count.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Two threads may ask at once; the first answer stays.
+    return serialNumber_.compare_exchange_strong(number, fresh) ? fresh : number;
+}
+
 KRRegularExpression::KRRegularExpression(void* regex, std::string pattern)
     : regex_(regex), pattern_(std::move(pattern)), anchorsAtSearchStart_(false) {
     for (size_t i = 0; i + 1 < pattern_.size(); ++i) {

@@ -75,6 +75,10 @@ public:
     // The numbers of the groups called name; empty when there is no such group.
     std::vector<int> groupNumbersForName(std::string_view name) const;
 
+    // A small number of its own, from a process-wide count, handed out when first asked for: callers that
+    // keep state per expression index plain arrays with it instead of hashing addresses.
+    uint32_t serialNumber() const;
+
     // The library's compiled expression (a regex_t), for code of the syntax engine that hands it on.
     void* raw() const { return regex_; }
 
@@ -93,6 +97,7 @@ private:
     bool anchorsAtSearchStart_;
     // Giving up is logged once per expression: a hostile rule would otherwise log on every line.
     mutable std::atomic<bool> reportedGivingUp_{false};
+    mutable std::atomic<uint32_t> serialNumber_{0}; // 0: none yet
 };
 
 } // namespace kr

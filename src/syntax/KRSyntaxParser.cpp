@@ -70,8 +70,6 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
     if (delegate_) delegate_->didStartLine(*this, text);
     line_.reset(text);
     ++lineGeneration_;
-    // Entries of earlier lines are never used again; they are kept only to reuse their regions.
-    if (searchCache_.size() > kCachedSearches) searchCache_.clear();
     position_ = 0;
     lineOffset_ = 0;
     emptyBeginRules_.clear();
@@ -336,8 +334,9 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
 
 const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularExpression& expression,
                                                                size_t from, bool notEmpty) {
-    const uintptr_t key = reinterpret_cast<uintptr_t>(&expression) ^ uintptr_t(notEmpty);
-    CachedSearch& cached = searchCache_[key];
+    const size_t slot = size_t(expression.serialNumber()) * 2 + (notEmpty ? 1 : 0);
+    if (slot >= searchCache_.size()) searchCache_.resize(slot + 1 + slot / 2);
+    CachedSearch& cached = searchCache_[slot];
     // The first match from an earlier start is still the first from here if it starts here or later, and no
     // match from an earlier start means none from here; only \G, which matches at the start of the search,
     // tells the two searches apart.

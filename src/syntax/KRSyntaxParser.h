@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,9 +42,6 @@ public:
     static constexpr uint32_t kInitialChunkSize = 6;
     static constexpr float kMissDistance = 20;
     static constexpr uint32_t kMaximumMatchDistanceCount = 10'000;
-    // Entries of the search cache beyond which it starts afresh at the next line; far more expressions than
-    // one line of any grammar searches.
-    static constexpr size_t kCachedSearches = 4096;
 
 private:
     // A match in the current line. Offsets are bytes of the line's UTF-8 form.
@@ -131,9 +127,10 @@ private:
     // Rules that opened a region on empty text since the parser last consumed text in this line.
     std::vector<const KRSyntaxNode*> emptyBeginRules_;
 
-    // Keyed by expression and the not-empty flag. One entry per expression: were two to share a slot, both
-    // would be searched again at every step, and a long line would cost the square of its length.
-    std::unordered_map<uintptr_t, CachedSearch> searchCache_;
+    // Indexed by the expression's serial number and the not-empty flag. One entry per expression: were two
+    // to share a slot, both would be searched again at every step, and a long line would cost the square of
+    // its length. Only the rules' own expressions come here, so the numbers stay few.
+    std::vector<CachedSearch> searchCache_;
     uint64_t lineGeneration_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
