@@ -86,9 +86,17 @@ int type(KRSyntaxDefinitionCollection& collection, const char* scope, const char
     document.setText(KRUTF8ToUTF16(KRSanitizedUTF8(bytes)));
     KRDocumentHighlighter highlighter(document, grammar, nullptr, &collection);
     highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
-    // The middle line that has text, and a spot inside it.
+    // From the middle on, the first line of code (an assignment, not a comment), and a spot inside it.
+    const auto isCode = [&](uint32_t line) {
+        const KRDocumentLineRef documentLine = document.documentLineAtIndex(line);
+        const std::u16string text =
+            document.substringWithRange({documentLine->location(), documentLine->length()});
+        const size_t first = text.find_first_not_of(u" \t");
+        return first != std::u16string::npos && text[first] != u'/' && text[first] != u'*' &&
+               text[first] != u'#' && text.find(u'=') != std::u16string::npos;
+    };
     uint32_t index = document.lineCount() / 2;
-    while (index + 1 < document.lineCount() && document.documentLineAtIndex(index)->length() < 8)
+    while (index + 1 < document.lineCount() && !isCode(index))
         ++index;
     const uint32_t location = document.locationOfDocumentLine(document.documentLineAtIndex(index).get()) +
                               document.documentLineAtIndex(index)->length() / 2;
@@ -104,9 +112,11 @@ int type(KRSyntaxDefinitionCollection& collection, const char* scope, const char
         lines.push_back(highlighter.highlightUpToNumberOfLines(0, 0, nullptr));
         times.push_back(millisecondsSince(start) * 1000);
     }
-    std::printf("typing in line %u of %u (%s): %.0f lines parsed again, %.1f us median per keystroke\n",
-                index + 1, document.lineCount(), fs::path(path).filename().c_str(), median(lines),
-                median(times));
+    const KRDocumentLineRef line = document.documentLineAtIndex(index);
+    const std::string text = KRUTF16ToUTF8(document.substringWithRange({line->location(), line->length()}));
+    std::printf("typing in line %u of %u (%s: %s): %.0f lines parsed again, %.1f us median per keystroke\n",
+                index + 1, document.lineCount(), fs::path(path).filename().c_str(), text.c_str(),
+                median(lines), median(times));
     return 0;
 }
 
