@@ -19,7 +19,8 @@ enum KRRegexOptions : unsigned {
 // Options of one search.
 enum KRRegexSearchOptions : unsigned {
     KRRegexSearchOptionNone = 0,
-    KRRegexSearchOptionNotEmpty = 1u << 0, // only matches that take at least one character
+    KRRegexSearchOptionNotEmpty = 1u << 0,   // only matches that take at least one character
+    KRRegexSearchOptionNotAtStart = 1u << 1, // \G does not match where the search starts
 };
 
 // The groups of one match, reusable from search to search. Offsets are bytes of the UTF-8 subject; a

@@ -173,6 +173,13 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
     if (delegate_) delegate_->didEndLineWithStack(*this, currentStack_);
 }
 
+// \G stands where the previous match ended. At the start of a line no match of this line has ended yet,
+// so there it matches nothing, as grammars of this format expect ("\\G(?=.)" opens a region that runs to
+// the end of the line where its parent began, not again on every later line).
+unsigned KRSyntaxParser::anchorOptions(size_t from) const {
+    return from == 0 ? KRRegexSearchOptionNotAtStart : KRRegexSearchOptionNone;
+}
+
 void KRSyntaxParser::didConsumeText() {
     emptyBeginRules_.clear();
     // Only the top entries can carry the mark: every non-empty match clears it from them, so entries pushed
@@ -248,7 +255,7 @@ void KRSyntaxParser::endMatchWithBeginMatch(
     endMatch.stillNotFoundLater = !expression || !expression->anchorsAtSearchStart();
     if (!expression) return;
     std::unique_ptr<KRRegexRegion> region = takeRegion();
-    if (!expression->search(line_.text(), position_, line_.length(), *region)) {
+    if (!expression->search(line_.text(), position_, line_.length(), *region, anchorOptions(position_))) {
         spareRegions_.push_back(std::move(region));
         return;
     }
@@ -346,9 +353,9 @@ const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularEx
         return cached;
     if (!cached.region) cached.region = std::make_unique<KRRegexRegion>();
     bool gaveUp = false;
-    cached.found =
-        expression.search(line_.text(), from, line_.length(), *cached.region,
-                          notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone, &gaveUp);
+    cached.found = expression.search(
+        line_.text(), from, line_.length(), *cached.region,
+        (notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone) | anchorOptions(from), &gaveUp);
     cached.expression = &expression;
     cached.notEmpty = notEmpty;
     cached.searchedFrom = from;

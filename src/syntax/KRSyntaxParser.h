@@ -108,6 +108,8 @@ private:
     // Reports the groups of match named in captures and more (either may be none) as one nested set.
     void parseCaptures(const KRSyntaxNode::Captures* captures, const KRSyntaxNode::Captures* more,
                        const Match& match, uint32_t location, uint32_t end);
+    // The search options for a search from a position of the line: where \G may match.
+    unsigned anchorOptions(size_t from) const;
     // Forgets which rules opened regions on empty text, in the parser and in the stack's marks.
     void didConsumeText();
 

@@ -81,20 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolListCase{"sample.java", "source.java"},
                       SymbolListCase{"sample.php", "source.php"}, SymbolListCase{"sample.rs", "source.rust"},
                       SymbolListCase{"sample.sh", "source.shell"}, SymbolListCase{"sample.css", "source.css"},
-                      SymbolListCase{"sample.js", "source.js"}, SymbolListCase{"sample.ts", "source.ts"}),
+                      SymbolListCase{"sample.js", "source.js"}, SymbolListCase{"sample.ts", "source.ts"},
+                      SymbolListCase{"sample.rb", "source.ruby"}),
     caseName);
 
 // Samples whose grammars rely on what the engine does not do (yet); their lists are the ones these
 // preferences give once it does. C++: the list also takes "class", "public" and "virtual" from the
-// grammar's class heads, to be looked into. Ruby: a region whose begin does not compile acts as a container,
-// so its nested rule marks every word as a block parameter; and "\G" matches at the start of every line, so a
-// comment region ending in "(?!\G)" takes the first character of the next line. Go: function names come
+// grammar's class heads, to be looked into. Go: function names come
 // from patterns inside a capture. Swift: the extension's inheritance clause never ends. HTML: the attribute
 // scope is written "meta.attribute.$1". Markdown: paragraphs are "while" rules, so headings after the first
 // paragraph are read as its text.
 INSTANTIATE_TEST_SUITE_P(DISABLED_LanguagesTheEngineCannotReadYet, KRSymbolListResourceTest,
                          ::testing::Values(SymbolListCase{"sample.cpp", "source.cpp"},
-                                           SymbolListCase{"sample.rb", "source.ruby"},
                                            SymbolListCase{"sample.go", "source.go"},
                                            SymbolListCase{"sample.swift", "source.swift"},
                                            SymbolListCase{"sample.html", "text.html.basic"},

@@ -255,6 +255,20 @@ TEST_F(KRSyntaxParserTest, AnEndThatDoesNotCompileIsLoggedOnceAndTheRegionStaysO
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// \G: where the previous match of the line ended
+
+TEST_F(KRSyntaxParserTest, AnchorMatchesWhereTheLastMatchEndedButNotAtALaterLinesStart) {
+    const std::vector<Case> cases = {
+        {"a region opened by \\G(?=.) runs to its own line's end only",
+         R"~({"scopeName": "source.a", "patterns": [{"begin": "^#if", "end": "^#endif", "name": "cond", "patterns": [
+             {"begin": "\\G(?=.)", "end": "$", "name": "line", "patterns": [{"match": "\\w+", "name": "w"}]},
+             {"match": "\\w+", "name": "other"}]}]})~",
+         "#if A\nB\n#endif\n", "cond[#ifline[ w[A]]\nother[B]\n#endif]\n"},
+    };
+    expectCases(cases);
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Rules that match the empty text
 
 TEST_F(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
