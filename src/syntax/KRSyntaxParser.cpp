@@ -173,11 +173,12 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
     if (delegate_) delegate_->didEndLineWithStack(*this, currentStack_);
 }
 
-// \G stands where the previous match ended. At the start of a line no match of this line has ended yet,
-// so there it matches nothing, as grammars of this format expect ("\\G(?=.)" opens a region that runs to
-// the end of the line where its parent began, not again on every later line).
+// \G stands where the previous match ended, which is the parser's position: a search that starts elsewhere
+// (a later chunk of the rule search) must not let it match there. At the start of a line no match of this
+// line has ended yet, so there it matches nothing, as grammars of this format expect ("\\G(?=.)" opens a
+// region that runs to the end of the line where its parent began, not again on every later line).
 unsigned KRSyntaxParser::anchorOptions(size_t from) const {
-    return from == 0 ? KRRegexSearchOptionNotAtStart : KRRegexSearchOptionNone;
+    return from == 0 || from != position_ ? KRRegexSearchOptionNotAtStart : KRRegexSearchOptionNone;
 }
 
 void KRSyntaxParser::didConsumeText() {

@@ -264,6 +264,10 @@ TEST_F(KRSyntaxParserTest, AnchorMatchesWhereTheLastMatchEndedButNotAtALaterLine
              {"begin": "\\G(?=.)", "end": "$", "name": "line", "patterns": [{"match": "\\w+", "name": "w"}]},
              {"match": "\\w+", "name": "other"}]}]})~",
          "#if A\nB\n#endif\n", "cond[#ifline[ w[A]]\nother[B]\n#endif]\n"},
+        {"\\G right after the begin match, not further on",
+         R"~({"scopeName": "source.b", "patterns": [{"begin": "<", "end": ">", "name": "tag", "patterns": [
+             {"match": "\\G\\w+", "name": "name"}, {"match": "\\w+", "name": "attr"}]}]})~",
+         "<a b\nc>\n", "tag[<name[a] attr[b]\nattr[c]>]\n"},
     };
     expectCases(cases);
 }
