@@ -47,15 +47,26 @@ bool readFile(const char* path, std::string& bytes) {
     return true;
 }
 
-int tokenize(KRSyntaxDefinitionCollection& collection, const char* scope, const char* path, int repeat) {
+// The grammar named scope, with the file's text put into document; none (and a message) when either is
+// missing. size receives the file's size in bytes.
+KRSyntaxNode* openFile(KRSyntaxDefinitionCollection& collection, const char* scope, const char* path,
+                       KRTextDocument& document, size_t& size) {
     KRSyntaxNode* grammar = collection.rootSyntaxNodeForScopeName(scope);
     std::string bytes;
     if (!grammar || !readFile(path, bytes)) {
         std::fprintf(stderr, "tokenize_files: cannot use %s with %s\n", path, scope);
-        return 1;
+        return nullptr;
     }
-    KRTextDocument document;
+    size = bytes.size();
     document.setText(KRUTF8ToUTF16(KRSanitizedUTF8(bytes)));
+    return grammar;
+}
+
+int tokenize(KRSyntaxDefinitionCollection& collection, const char* scope, const char* path, int repeat) {
+    KRTextDocument document;
+    size_t size = 0;
+    KRSyntaxNode* grammar = openFile(collection, scope, path, document, size);
+    if (!grammar) return 1;
     std::vector<double> warm;
     double cold = 0;
     for (int run = 0; run <= repeat; ++run) {
@@ -70,20 +81,16 @@ int tokenize(KRSyntaxDefinitionCollection& collection, const char* scope, const 
     }
     const double typical = median(warm);
     std::printf("%s\t%u\t%zu\t%.1f\t%.1f\t%.0f\t%.2f\n", fs::path(path).filename().c_str(),
-                document.lineCount(), bytes.size(), cold, typical, document.lineCount() / (typical / 1000),
-                double(bytes.size()) / (1024.0 * 1024.0) / (typical / 1000));
+                document.lineCount(), size, cold, typical, document.lineCount() / (typical / 1000),
+                double(size) / (1024.0 * 1024.0) / (typical / 1000));
     return 0;
 }
 
 int type(KRSyntaxDefinitionCollection& collection, const char* scope, const char* path) {
-    KRSyntaxNode* grammar = collection.rootSyntaxNodeForScopeName(scope);
-    std::string bytes;
-    if (!grammar || !readFile(path, bytes)) {
-        std::fprintf(stderr, "tokenize_files: cannot use %s with %s\n", path, scope);
-        return 1;
-    }
     KRTextDocument document;
-    document.setText(KRUTF8ToUTF16(KRSanitizedUTF8(bytes)));
+    size_t size = 0;
+    KRSyntaxNode* grammar = openFile(collection, scope, path, document, size);
+    if (!grammar) return 1;
     KRDocumentHighlighter highlighter(document, grammar, nullptr, &collection);
     highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
     // From the middle on, the first line of code (an assignment, not a comment), and a spot inside it.

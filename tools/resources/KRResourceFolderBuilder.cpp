@@ -40,10 +40,6 @@ std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
     return files;
 }
 
-std::optional<KRValue> readJSONFile(const fs::path& path, KRError* error) {
-    return KRPropertyListReader::readFile(path, error);
-}
-
 // A theme or bundle name as a file name: path separators and leading dots would escape the folder.
 std::string safeFileName(std::string name) {
     std::replace(name.begin(), name.end(), '/', '-');
@@ -71,7 +67,7 @@ bool addGrammars(const fs::path& package, const fs::path& output, KRResourceFold
                  KRError* error) {
     std::map<std::string, KRGrammarCatalogueEntry> catalogue;
     KRError failure;
-    if (std::optional<KRValue> value = readJSONFile(package / "catalogue.json", &failure)) {
+    if (std::optional<KRValue> value = KRPropertyListReader::readFile(package / "catalogue.json", &failure)) {
         if (auto entries = KRGrammarBundleConverter::readCatalogue(*value, &failure)) {
             for (KRGrammarCatalogueEntry& entry : *entries)
                 catalogue.emplace(entry.name, std::move(entry));
@@ -84,7 +80,7 @@ bool addGrammars(const fs::path& package, const fs::path& output, KRResourceFold
         const fs::path bundleFolder = output / "Bundles" / name;
         std::error_code code;
         if (name.empty() || fs::exists(bundleFolder, code)) continue;
-        std::optional<KRValue> grammar = readJSONFile(file, &failure);
+        std::optional<KRValue> grammar = KRPropertyListReader::readFile(file, &failure);
         auto found = catalogue.find(name);
         std::optional<KRGrammarBundle> bundle;
         if (grammar) {
@@ -109,7 +105,7 @@ bool addThemes(const fs::path& package, const fs::path& output, KRResourceFolder
                KRError* error) {
     std::map<std::string, std::string> displayNames;
     KRError failure;
-    if (std::optional<KRValue> value = readJSONFile(package / "catalogue.json", &failure);
+    if (std::optional<KRValue> value = KRPropertyListReader::readFile(package / "catalogue.json", &failure);
         value && value->asArray()) {
         for (const KRValue& entry : *value->asArray()) {
             const std::string* name = entry.stringForKey("name");
@@ -119,7 +115,7 @@ bool addThemes(const fs::path& package, const fs::path& output, KRResourceFolder
     }
     for (const fs::path& file : jsonFilesIn(package / "themes")) {
         auto found = displayNames.find(file.stem().string());
-        std::optional<KRValue> source = readJSONFile(file, &failure);
+        std::optional<KRValue> source = KRPropertyListReader::readFile(file, &failure);
         std::optional<KRValue> theme;
         if (source) {
             theme = KRThemeConverter::convert(
