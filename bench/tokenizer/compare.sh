@@ -5,6 +5,9 @@
 # (scripts/run.sh). Writes the token comparison to BUILD/tokenizer/differences.txt.
 #
 #   bench/tokenizer/compare.sh [BUILD]      BUILD defaults to build/release
+#
+# Environment: ROUNDS (turns per engine and file, default 3), REPEAT (warm runs per turn, default 5),
+# LIMIT (seconds per run, default 600).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir="$PWD/bench/tokenizer"
@@ -59,18 +62,29 @@ add text.html.markdown "$markdown"
 add source.js "$work/jquery-1MB.min.js"
 
 # One file at a time, each engine with a time limit: the reference engine can take many minutes on the
-# minified line.
+# minified line. The machine's speed drifts by half and more over minutes, so the two engines take turns,
+# ROUNDS times each, and each keeps its fastest round.
 repeat="${REPEAT:-5}"
+rounds="${ROUNDS:-3}"
 limit="${LIMIT:-600}"
+fastest() { sort -t $'\t' -k5,5g | head -n 1; }
 : >"$work/ours.tsv"
 : >"$work/reference.tsv"
 for ((i = 0; i < ${#pairs[@]}; i += 2)); do
     name="$(basename "${pairs[i + 1]}")"
-    timeout "$limit" "$build/bench/tokenize_files" --repeat "$repeat" "${pairs[i]}" "${pairs[i + 1]}" >>"$work/ours.tsv" ||
-        printf '%s\t-\t-\tover %ss\t-\t-\t-\n' "$name" "$limit" >>"$work/ours.tsv"
-    timeout "$limit" node "$cache/reference.mjs" "$resources" --repeat "$repeat" "${pairs[i]}" "${pairs[i + 1]}" \
-        >>"$work/reference.tsv" ||
-        printf '%s\t-\t-\tover %ss\t-\t-\t-\n' "$name" "$limit" >>"$work/reference.tsv"
+    : >"$work/ours-rounds.tsv"
+    : >"$work/reference-rounds.tsv"
+    for ((round = 0; round < rounds; round++)); do
+        timeout "$limit" "$build/bench/tokenize_files" --repeat "$repeat" "${pairs[i]}" "${pairs[i + 1]}" \
+            >>"$work/ours-rounds.tsv" || printf '%s\t-\t-\tover %ss\t-\t-\t-\n' "$name" "$limit" >>"$work/ours-rounds.tsv"
+        timeout "$limit" node "$cache/reference.mjs" "$resources" --repeat "$repeat" "${pairs[i]}" "${pairs[i + 1]}" \
+            >>"$work/reference-rounds.tsv" ||
+            printf '%s\t-\t-\tover %ss\t-\t-\t-\n' "$name" "$limit" >>"$work/reference-rounds.tsv"
+        # A file one engine cannot finish in time is not run again.
+        grep -q "over ${limit}s" "$work/ours-rounds.tsv" "$work/reference-rounds.tsv" && break
+    done
+    fastest <"$work/ours-rounds.tsv" >>"$work/ours.tsv"
+    fastest <"$work/reference-rounds.tsv" >>"$work/reference.tsv"
 done
 
 echo "file	lines	bytes	| ours: cold ms	warm ms	lines/s	MB/s	| reference: cold ms	warm ms	lines/s	MB/s	| speed-up"

@@ -3,7 +3,6 @@
 #include "foundation/KRLog.h"
 #include "syntax/KROniguruma.h"
 
-#include <climits>
 #include <mutex>
 
 namespace kr {
@@ -27,34 +26,6 @@ const OnigUChar* bytes(std::string_view text) {
 }
 OnigRegion* onigRegion(const KRRegexRegion& region) {
     return static_cast<OnigRegion*>(region.raw());
-}
-
-// The library wants one parameter object per running search; one per thread serves every expression.
-class MatchParameters {
-public:
-    MatchParameters() : parameters_(onig_new_match_param()) {
-        onig_initialize_match_param(parameters_);
-        onig_set_retry_limit_in_match_of_match_param(parameters_, KRRegularExpression::kRetryLimitInMatch);
-    }
-    ~MatchParameters() { onig_free_match_param(parameters_); }
-    MatchParameters(const MatchParameters&) = delete;
-    MatchParameters& operator=(const MatchParameters&) = delete;
-
-    OnigMatchParam* withSearchedBytes(size_t bytes) {
-        const unsigned long perByte = KRRegularExpression::kRetryLimitInSearchPerByte;
-        const unsigned long allowance = bytes > ULONG_MAX / perByte ? ULONG_MAX / 2 : bytes * perByte;
-        onig_set_retry_limit_in_search_of_match_param(parameters_,
-                                                      KRRegularExpression::kRetryLimitInSearch + allowance);
-        return parameters_;
-    }
-
-private:
-    OnigMatchParam* parameters_;
-};
-
-OnigMatchParam* matchParameters(size_t searchedBytes) {
-    thread_local MatchParameters parameters;
-    return parameters.withSearchedBytes(searchedBytes);
 }
 
 } // namespace
@@ -148,7 +119,7 @@ bool KRRegularExpression::search(std::string_view subject, size_t start, size_t 
     if (searchOptions & KRRegexSearchOptionNotAtStart) onigOptions |= ONIG_OPTION_NOT_BEGIN_POSITION;
     const int found = onig_search_with_param(static_cast<regex_t*>(regex_), s, s + subject.size(), s + start,
                                              s + subject.size(), onigRegion(region), onigOptions,
-                                             matchParameters(subject.size() - start));
+                                             KROnigurumaMatchParameters(subject.size() - start));
     if (found >= 0) return static_cast<size_t>(found) <= rangeEnd;
     if (found != ONIG_MISMATCH) {
         if (gaveUp) *gaveUp = true;
@@ -162,7 +133,7 @@ int KRRegularExpression::matchAt(std::string_view subject, size_t position, KRRe
     const OnigUChar* s = bytes(subject);
     const int length =
         onig_match_with_param(static_cast<regex_t*>(regex_), s, s + subject.size(), s + position,
-                              onigRegion(region), ONIG_OPTION_NONE, matchParameters(0));
+                              onigRegion(region), ONIG_OPTION_NONE, KROnigurumaMatchParameters(0));
     if (length < ONIG_MISMATCH) reportGivingUp(length);
     return length >= 0 ? length : -1;
 }

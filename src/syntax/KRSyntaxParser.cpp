@@ -3,8 +3,10 @@
 #include "foundation/KRAssert.h"
 #include "foundation/KRLog.h"
 #include "syntax/KRSyntaxBackReferences.h"
+#include "syntax/KRSyntaxDefinitionCollection.h"
 #include "syntax/KRSyntaxParserDataSource.h"
 #include "syntax/KRSyntaxParserDelegate.h"
+#include "syntax/KRSyntaxProxy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,7 @@ KRSyntaxParser::~KRSyntaxParser() = default;
 void KRSyntaxParser::continueParsingWithStack(KRSyntaxParserStack::Ref stack) {
     KR_PRECONDITION(stack && !stack->isEmpty());
     currentStack_ = std::move(stack);
+    ++run_;
     if (delegate_) delegate_->didStartParsingWithScope(*this, scopeNameOfTop(currentStack_));
     while (dataSource_) {
         std::optional<std::u16string_view> line = dataSource_->nextLineOrNilForSyntaxParser(*this);
@@ -266,38 +269,141 @@ void KRSyntaxParser::endMatchWithBeginMatch(
     endMatch.match.ownedExpression = std::move(expression);
 }
 
+KRSyntaxParser::RunningMean KRSyntaxParser::runningMeanOf(const KRSyntaxNode* node) {
+    RunningMean mean{node->averageMatchDistance(), 0};
+    const float average =
+        std::isfinite(mean.distance.cumulativeAverage) ? mean.distance.cumulativeAverage : 0;
+    mean.chunkSize = static_cast<uint32_t>(std::clamp(std::ceil(average), 0.0f, float(1u << 30)));
+    if (mean.chunkSize == 0) mean.chunkSize = mean.distance.valueCount > 0 ? 1 : kInitialChunkSize;
+    if (mean.distance.valueCount > kMaximumMatchDistanceCount) mean.distance = {float(mean.chunkSize), 1};
+    return mean;
+}
+
+void KRSyntaxParser::rememberMatchDistance(KRSyntaxNode* node, const RunningMean& mean,
+                                           std::optional<size_t> matchStart) const {
+    const float value = matchStart ? float(line_.lineOffset(*matchStart) - lineOffset_) : kMissDistance;
+    const float count = float(mean.distance.valueCount);
+    node->setAverageMatchDistance(
+        {(value + mean.distance.cumulativeAverage * count) / (count + 1), mean.distance.valueCount + 1});
+}
+
 bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, RuleMatch& result) {
     if (position_ >= limit) return false;
     const KRSyntaxNode::Patterns* patterns = node->patterns();
     if (!patterns) return false;
-    KRAverageMatchDistance distance = node->averageMatchDistance();
-    const float average = std::isfinite(distance.cumulativeAverage) ? distance.cumulativeAverage : 0;
-    uint32_t chunkSize = static_cast<uint32_t>(std::clamp(std::ceil(average), 0.0f, float(1u << 30)));
-    if (chunkSize == 0) chunkSize = distance.valueCount > 0 ? 1 : kInitialChunkSize;
-    if (distance.valueCount > kMaximumMatchDistanceCount) distance = {float(chunkSize), 1};
-    const auto remember = [&](float value) {
-        const float count = float(distance.valueCount);
-        node->setAverageMatchDistance(
-            {(value + distance.cumulativeAverage * count) / (count + 1), distance.valueCount + 1});
-    };
-
+    const RunningMean mean = runningMeanOf(node);
+    if (line_.length() <= longLineLength_) {
+        bool found = false;
+        if (firstPatternMatchInSet(node, limit, result, found)) {
+            rememberMatchDistance(node, mean, found ? std::optional(result.match.begin()) : std::nullopt);
+            return found;
+        }
+    }
     Chunk chunk;
     for (size_t start = position_; start < limit;) {
         chunk.start = start;
-        chunk.end = std::min(limit, line_.advance(start, chunkSize));
+        chunk.end = std::min(limit, line_.advance(start, mean.chunkSize));
         chunk.limit = limit;
         // The context's own patterns are being searched: reaching them again through an include adds nothing.
         visitedContainers_.assign(1, node);
         searchChunk(*patterns, chunk);
         if (chunk.found) {
-            remember(float(line_.lineOffset(chunk.bestStart) - lineOffset_));
+            rememberMatchDistance(node, mean, chunk.bestStart);
             result = std::move(chunk.best);
             return true;
         }
         start = chunk.end;
     }
-    remember(kMissDistance);
+    rememberMatchDistance(node, mean, std::nullopt);
     return false;
+}
+
+bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result,
+                                            bool& found) {
+    const RuleSet& rules = ruleSetFor(node);
+    if (!rules.set) return false;
+    size_t start = 0;
+    const int index = rules.set->search(line_.text(), position_, anchorOptions(position_), start);
+    if (index == KRRegexSet::kGaveUp) return false;
+    found = index >= 0 && start <= limit;
+    if (!found) return true;
+    return takeRuleFromSet(rules, index, start, result);
+}
+
+bool KRSyntaxParser::takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result) {
+    const RuleSetEntry& entry = rules.entries[size_t(index)];
+    std::unique_ptr<KRRegexRegion> region = takeRegion();
+    rules.set->copyRegion(index, *region);
+    // The set searched without the not-empty condition of match rules (and of begin rules that opened a
+    // region on empty text): a rule listed earlier, or a non-empty match of this one at the same place,
+    // may still win, so an empty match of such a rule is left to the rule-by-rule search.
+    if (size_t(region->end(0)) == start &&
+        (!entry.isBegin ||
+         std::find(emptyBeginRules_.begin(), emptyBeginRules_.end(), entry.node) != emptyBeginRules_.end())) {
+        spareRegions_.push_back(std::move(region));
+        return false;
+    }
+    recycle(result.match);
+    result.rule = entry.rule;
+    result.isBegin = entry.isBegin;
+    result.match.region = std::move(region);
+    result.match.expression = entry.isBegin ? entry.node->begin() : entry.node->match();
+    return true;
+}
+
+const KRSyntaxParser::RuleSet& KRSyntaxParser::ruleSetFor(KRSyntaxNode* node) {
+    auto it = ruleSets_.find(node);
+    if (it != ruleSets_.end()) {
+        const RuleSet& rules = it->second;
+        if ((rules.run == 0 || rules.run == run_) &&
+            (!rules.baseCollection || rules.baseCollection->currentBaseNode() == rules.base))
+            return rules;
+    }
+    RuleSet& rules = ruleSets_[node];
+    rules = RuleSet();
+    visitedContainers_.assign(1, node);
+    if (const KRSyntaxNode::Patterns* patterns = node->patterns()) addRulesToSet(*patterns, rules);
+    std::vector<const KRRegularExpression*> expressions;
+    expressions.reserve(rules.entries.size());
+    for (const RuleSetEntry& entry : rules.entries)
+        expressions.push_back(entry.isBegin ? entry.node->begin() : entry.node->match());
+    rules.set = KRRegexSet::make(expressions);
+    if (rules.baseCollection) rules.base = rules.baseCollection->currentBaseNode();
+    return rules;
+}
+
+// The same walk as searchChunk's, so that the set lists the rules in the order they compete there.
+void KRSyntaxParser::addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& rules) {
+    for (const KRSyntaxRuleRef& pattern : patterns) {
+        KRSyntaxNode* node = pattern->node();
+        if (!node) {
+            if (dynamic_cast<KRSyntaxProxy*>(pattern.get())) rules.run = run_;
+            continue;
+        }
+        // Follow the include's chain: one through "$base" changes with the document's grammar.
+        KRSyntaxRule* link = pattern.get();
+        for (int depth = 0; depth < 64 && link; ++depth) {
+            auto* proxy = dynamic_cast<KRSyntaxProxy*>(link);
+            if (!proxy) break;
+            if (proxy->includeBase()) {
+                rules.baseCollection = proxy->syntaxDefinitionCollection();
+                break;
+            }
+            link = proxy->proxiedObject();
+        }
+        const KRRegularExpression* expression = node->match();
+        const bool isBegin = !expression && node->begin();
+        if (isBegin) expression = node->begin();
+        if (!expression) {
+            if (std::find(visitedContainers_.begin(), visitedContainers_.end(), node) !=
+                visitedContainers_.end())
+                continue;
+            visitedContainers_.push_back(node);
+            if (const KRSyntaxNode::Patterns* nested = node->patterns()) addRulesToSet(*nested, rules);
+            continue;
+        }
+        rules.entries.push_back({pattern.get(), node, isBegin});
+    }
 }
 
 void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& chunk) {

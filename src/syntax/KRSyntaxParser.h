@@ -1,5 +1,6 @@
 #pragma once
 
+#include "syntax/KRRegexSet.h"
 #include "syntax/KRRegularExpression.h"
 #include "syntax/KRSyntaxNode.h"
 #include "syntax/KRSyntaxParserLine.h"
@@ -7,12 +8,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace kr {
 
+class KRSyntaxDefinitionCollection;
 class KRSyntaxParserDataSource;
 class KRSyntaxParserDelegate;
 
@@ -42,6 +46,14 @@ public:
     static constexpr uint32_t kInitialChunkSize = 6;
     static constexpr float kMissDistance = 20;
     static constexpr uint32_t kMaximumMatchDistanceCount = 10'000;
+
+    // Lines up to this many bytes search a context's rules together, position by position; longer ones
+    // search rule by rule in chunks, keeping each rule's match for the rest of the line. Both find the same
+    // match: together costs the distance to the first match, which is short in a short line, while on a
+    // long line the kept matches save searching far again at every step.
+    static constexpr size_t kDefaultLongLineLength = 1000;
+    size_t longLineLength() const { return longLineLength_; }
+    void setLongLineLength(size_t length) { longLineLength_ = length; }
 
 private:
     // A match in the current line. Offsets are bytes of the line's UTF-8 form.
@@ -84,6 +96,22 @@ private:
         size_t start = 0; // of the match found
         std::unique_ptr<KRRegexRegion> region;
     };
+    // A context's rules in the order they compete, includes resolved in place as the rule search meets
+    // them, with their expressions in one set.
+    struct RuleSetEntry {
+        KRSyntaxRule* rule;
+        KRSyntaxNode* node;
+        bool isBegin;
+    };
+    struct RuleSet {
+        std::vector<RuleSetEntry> entries;
+        std::unique_ptr<KRRegexSet> set; // none: the library refused it, search rule by rule
+        // It holds while "$base" stands for the same grammar, and an include that could not be resolved
+        // may resolve by the next run.
+        const KRSyntaxDefinitionCollection* baseCollection = nullptr;
+        const KRSyntaxNode* base = nullptr;
+        uint64_t run = 0; // the only run it serves; 0 for every run
+    };
     struct BuiltEndExpression {
         const KRSyntaxNode* node;
         std::shared_ptr<const KRSyntaxParserMatchResult> beginMatch;
@@ -101,6 +129,21 @@ private:
     endExpressionWithBeginMatch(KRSyntaxNode* node,
                                 const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch);
     bool firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, RuleMatch& result);
+    // A context's running mean of match distances, and the chunk size it gives.
+    struct RunningMean {
+        KRAverageMatchDistance distance;
+        uint32_t chunkSize;
+    };
+    static RunningMean runningMeanOf(const KRSyntaxNode* node);
+    // Adds the distance from the position to a rule's match (none: the search found nothing) to the mean.
+    void rememberMatchDistance(KRSyntaxNode* node, const RunningMean& mean,
+                               std::optional<size_t> matchStart) const;
+    // The rule search of a short line through the context's rule set. False when the set cannot decide
+    // (an empty match where only a non-empty one counts, or a search that gave up); found tells the rest.
+    bool firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result, bool& found);
+    bool takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result);
+    const RuleSet& ruleSetFor(KRSyntaxNode* node);
+    void addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& set);
     void searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& chunk);
     // The first match of expression starting at or after from: every search runs to the end of the line,
     // so a rule is searched again only once the position has passed what it found.
@@ -121,6 +164,8 @@ private:
     KRSyntaxParserDataSource* dataSource_ = nullptr;
     KRSyntaxParserDelegate* delegate_ = nullptr;
     KRSyntaxParserStack::Ref currentStack_;
+    uint64_t run_ = 0;
+    size_t longLineLength_ = kDefaultLongLineLength;
 
     // The current line and where the parser stands in it, as a byte offset and as a line offset.
     KRSyntaxParserLine line_;
@@ -136,6 +181,7 @@ private:
     uint64_t lineGeneration_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
+    std::unordered_map<const KRSyntaxNode*, RuleSet> ruleSets_;
     std::vector<Capture> captures_, openCaptures_;
     // End expressions built from the begin matches of the most recently used regions, most recent first.
     std::vector<BuiltEndExpression> builtEndExpressions_;

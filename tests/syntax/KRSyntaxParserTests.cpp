@@ -38,7 +38,9 @@ struct Case {
     const char* expected;
 };
 
-class KRSyntaxParserTest : public ::testing::Test {
+// Every case runs twice: with the rules of a context searched together (lines up to the long-line length)
+// and rule by rule in chunks (every line counted long), which must find the same matches.
+class KRSyntaxParserTest : public ::testing::TestWithParam<size_t> {
 protected:
     KRSyntaxDefinitionCollection collection;
 
@@ -54,6 +56,7 @@ protected:
         KRSyntaxParserRecorder recorder;
         KRLineListDataSource source(splitLines(text));
         KRSyntaxParser parser;
+        parser.setLongLineLength(GetParam());
         parser.setDelegate(&recorder);
         parser.setDataSource(&source);
         parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
@@ -68,6 +71,7 @@ protected:
         KRSyntaxParserStack::Ref stack = KRSyntaxParserStackEntry::initialStack(root);
         for (const std::u16string& line : splitLines(text)) {
             if (parserPerLine) parser = std::make_unique<KRSyntaxParser>();
+            parser->setLongLineLength(GetParam());
             KRLineListDataSource source({line});
             parser->setDelegate(&recorder);
             parser->setDataSource(&source);
@@ -92,7 +96,7 @@ protected:
 // ---------------------------------------------------------------------------------------------------------
 // Which match wins
 
-TEST_F(KRSyntaxParserTest, TheEarliestMatchWinsAndOnEqualStartsTheFirstListedRule) {
+TEST_P(KRSyntaxParserTest, TheEarliestMatchWinsAndOnEqualStartsTheFirstListedRule) {
     const std::vector<Case> cases = {
         {"keyword listed first",
          R"~({"scopeName": "source.a", "patterns": [{"match": "if", "name": "kw"},
@@ -117,7 +121,7 @@ TEST_F(KRSyntaxParserTest, TheEarliestMatchWinsAndOnEqualStartsTheFirstListedRul
     expectCases(cases);
 }
 
-TEST_F(KRSyntaxParserTest, TheEndWinsATieUnlessItIsAppliedLast) {
+TEST_P(KRSyntaxParserTest, TheEndWinsATieUnlessItIsAppliedLast) {
     const std::vector<Case> cases = {
         {"end wins",
          R"~({"scopeName": "source.a", "patterns": [{"begin": "<", "end": ">", "name": "tag",
@@ -139,7 +143,7 @@ TEST_F(KRSyntaxParserTest, TheEndWinsATieUnlessItIsAppliedLast) {
     expectCases(cases);
 }
 
-TEST_F(KRSyntaxParserTest, RegionsReportNameContentAndCapturesInOrder) {
+TEST_P(KRSyntaxParserTest, RegionsReportNameContentAndCapturesInOrder) {
     const std::vector<Case> cases = {
         {"name, content, begin and end captures",
          R"~({"scopeName": "source.a", "patterns": [{"begin": "(<)(\\w+)", "end": "(/)(>)", "name": "tag",
@@ -175,7 +179,7 @@ TEST_F(KRSyntaxParserTest, RegionsReportNameContentAndCapturesInOrder) {
 // ---------------------------------------------------------------------------------------------------------
 // End expressions that refer back to the begin match
 
-TEST_F(KRSyntaxParserTest, BackReferencedEndsMatchTheBeginTextLiterallyOnLaterLines) {
+TEST_P(KRSyntaxParserTest, BackReferencedEndsMatchTheBeginTextLiterallyOnLaterLines) {
     const std::vector<Case> cases = {
         {"heredoc",
          R"~({"scopeName": "source.a", "patterns": [{"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc",
@@ -216,7 +220,7 @@ TEST_F(KRSyntaxParserTest, BackReferencedEndsMatchTheBeginTextLiterallyOnLaterLi
     expectCases(cases);
 }
 
-TEST_F(KRSyntaxParserTest, BackReferencedEndsAgreeWhenResumedLineByLineWithAFreshParser) {
+TEST_P(KRSyntaxParserTest, BackReferencedEndsAgreeWhenResumedLineByLineWithAFreshParser) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.h", "patterns": [
         {"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc"}, {"match": "\\bkw\\b", "name": "kw"}]
 })~");
@@ -227,7 +231,7 @@ TEST_F(KRSyntaxParserTest, BackReferencedEndsAgreeWhenResumedLineByLineWithAFres
     EXPECT_EQ(parseLineByLine(root, text, true).markedText(), expected);
 }
 
-TEST_F(KRSyntaxParserTest, EndExpressionsWithoutReferencesAreCompiledOnceAndKeptOnTheRule) {
+TEST_P(KRSyntaxParserTest, EndExpressionsWithoutReferencesAreCompiledOnceAndKeptOnTheRule) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.e", "patterns": [
         {"begin": "\\(", "end": "\\)", "name": "paren"}, {"begin": "<<(\\w+)", "end": "\\1", "name": "h"}]
 })~");
@@ -242,7 +246,7 @@ TEST_F(KRSyntaxParserTest, EndExpressionsWithoutReferencesAreCompiledOnceAndKept
     EXPECT_EQ(paren->endRegEx(), kept);
 }
 
-TEST_F(KRSyntaxParserTest, AnEndThatDoesNotCompileIsLoggedOnceAndTheRegionStaysOpen) {
+TEST_P(KRSyntaxParserTest, AnEndThatDoesNotCompileIsLoggedOnceAndTheRegionStaysOpen) {
     LogLines log;
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.e", "patterns": [
         {"begin": "\\{", "end": "(", "name": "block"}, {"begin": "<(\\w)", "end": "\\1(", "name": "ref"
@@ -257,7 +261,7 @@ TEST_F(KRSyntaxParserTest, AnEndThatDoesNotCompileIsLoggedOnceAndTheRegionStaysO
 // ---------------------------------------------------------------------------------------------------------
 // \G: where the previous match of the line ended
 
-TEST_F(KRSyntaxParserTest, AnchorMatchesWhereTheLastMatchEndedButNotAtALaterLinesStart) {
+TEST_P(KRSyntaxParserTest, AnchorMatchesWhereTheLastMatchEndedButNotAtALaterLinesStart) {
     const std::vector<Case> cases = {
         {"a region opened by \\G(?=.) runs to its own line's end only",
          R"~({"scopeName": "source.a", "patterns": [{"begin": "^#if", "end": "^#endif", "name": "cond", "patterns": [
@@ -275,7 +279,7 @@ TEST_F(KRSyntaxParserTest, AnchorMatchesWhereTheLastMatchEndedButNotAtALaterLine
 // ---------------------------------------------------------------------------------------------------------
 // Rules that match the empty text
 
-TEST_F(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
+TEST_P(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
     const std::vector<Case> cases = {
         {"a match rule that only matches the empty text never matches",
          R"~({"scopeName": "source.a", "patterns": [{"match": "(?=x)", "name": "never"}, {"match": "b", "name": "kw"}]})~",
@@ -324,7 +328,7 @@ TEST_F(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
     expectCases(cases);
 }
 
-TEST_F(KRSyntaxParserTest, ARegionOpeningOnEmptyTextInsideItselfDoesNotGrowFromLineToLine) {
+TEST_P(KRSyntaxParserTest, ARegionOpeningOnEmptyTextInsideItselfDoesNotGrowFromLineToLine) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.grow", "patterns": [
         {"begin": "", "end": "(?!)", "name": "r", "patterns": [{"include": "$self"}]}]
 })~");
@@ -349,7 +353,7 @@ TEST_F(KRSyntaxParserTest, ARegionOpeningOnEmptyTextInsideItselfDoesNotGrowFromL
 // ---------------------------------------------------------------------------------------------------------
 // Captures
 
-TEST_F(KRSyntaxParserTest, CapturesNestByPositionAndGroupNumber) {
+TEST_P(KRSyntaxParserTest, CapturesNestByPositionAndGroupNumber) {
     const std::vector<Case> cases = {
         {"the whole match and its first character",
          R"~({"scopeName": "source.a", "patterns": [{"match": "((a)b)", "captures": {"1": {"name": "one"},
@@ -414,7 +418,7 @@ TEST_F(KRSyntaxParserTest, CapturesNestByPositionAndGroupNumber) {
 // ---------------------------------------------------------------------------------------------------------
 // Positions and the chunked search
 
-TEST_F(KRSyntaxParserTest, PositionsAreUTF16OffsetsAlsoAfterCharactersOutsideTheBasicPlane) {
+TEST_P(KRSyntaxParserTest, PositionsAreUTF16OffsetsAlsoAfterCharactersOutsideTheBasicPlane) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.u", "patterns": [
         {"match": "\\b(if)\\b", "name": "kw", "captures": {"1": {"name": "word"}}},
         {"begin": "«", "end": "»", "name": "quote"}]})~");
@@ -430,12 +434,13 @@ TEST_F(KRSyntaxParserTest, PositionsAreUTF16OffsetsAlsoAfterCharactersOutsideThe
     EXPECT_EQ(result.markedText(), "é😀 kw[word[if]] quote[«😀»] 😀\n");
 }
 
-TEST_F(KRSyntaxParserTest, LinesStopAtTheirFirstZeroCharacterAndKeepLoneSurrogatesAsOneUnit) {
+TEST_P(KRSyntaxParserTest, LinesStopAtTheirFirstZeroCharacterAndKeepLoneSurrogatesAsOneUnit) {
     KRSyntaxNode* root =
         grammar(R"~({"scopeName": "source.z", "patterns": [{"match": "if", "name": "kw"}]})~");
     KRSyntaxParserRecorder recorder;
     KRLineListDataSource source({std::u16string(u"if\0if\n", 6), std::u16string(u"\xD800if\n")});
     KRSyntaxParser parser;
+    parser.setLongLineLength(GetParam());
     parser.setDelegate(&recorder);
     parser.setDataSource(&source);
     collection.setCurrentBaseNode(root);
@@ -448,7 +453,7 @@ TEST_F(KRSyntaxParserTest, LinesStopAtTheirFirstZeroCharacterAndKeepLoneSurrogat
     EXPECT_EQ(recorder.lines[1].events[1].position, 3u);
 }
 
-TEST_F(KRSyntaxParserTest, AMatchFarIntoALongLineIsFoundAndMovesTheRunningMean) {
+TEST_P(KRSyntaxParserTest, AMatchFarIntoALongLineIsFoundAndMovesTheRunningMean) {
     struct MeanCase {
         KRAverageMatchDistance before;
         KRAverageMatchDistance after;
@@ -476,7 +481,7 @@ TEST_F(KRSyntaxParserTest, AMatchFarIntoALongLineIsFoundAndMovesTheRunningMean) 
     EXPECT_EQ(root->averageMatchDistance(), (KRAverageMatchDistance{20, 1}));
 }
 
-TEST_F(KRSyntaxParserTest, TheChunkSizeNeverChangesWhatIsFound) {
+TEST_P(KRSyntaxParserTest, TheChunkSizeNeverChangesWhatIsFound) {
     const char* json = R"~({"scopeName": "source.chunks", "patterns": [
         {"match": "\\b(if|else|while)\\b", "name": "kw"},
         {"begin": "\"", "end": "\"", "name": "str", "patterns": [{"match": "\\\\.", "name": "esc"}]},
@@ -504,6 +509,7 @@ TEST_F(KRSyntaxParserTest, TheChunkSizeNeverChangesWhatIsFound) {
         KRSyntaxParserRecorder recorder;
         KRLineListDataSource source(splitLines(text));
         KRSyntaxParser parser;
+        parser.setLongLineLength(GetParam());
         parser.setDelegate(&recorder);
         parser.setDataSource(&source);
         parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
@@ -520,7 +526,7 @@ TEST_F(KRSyntaxParserTest, TheChunkSizeNeverChangesWhatIsFound) {
 // ---------------------------------------------------------------------------------------------------------
 // Includes
 
-TEST_F(KRSyntaxParserTest, BaseAndOtherGrammarsAreIncluded) {
+TEST_P(KRSyntaxParserTest, BaseAndOtherGrammarsAreIncluded) {
     grammar(R"~({"scopeName": "source.inner", "patterns": [
         {"match": "\\binner\\b", "name": "kw.inner"},
         {"begin": "\\(", "end": "\\)", "name": "paren.inner", "patterns": [{"include": "$base"}]},
@@ -544,7 +550,7 @@ TEST_F(KRSyntaxParserTest, BaseAndOtherGrammarsAreIncluded) {
               "kw.inner[inner] paren.inner[(outer kw.inner[inner])]\n");
 }
 
-TEST_F(KRSyntaxParserTest, IncludesThatLeadBackToTheirContainerEndTheSearch) {
+TEST_P(KRSyntaxParserTest, IncludesThatLeadBackToTheirContainerEndTheSearch) {
     KRSyntaxNode* root =
         grammar(R"~({"scopeName": "source.cycle", "patterns": [{"include": "#a"}, {"include": "$self"}],
         "repository": {"a": {"patterns": [{"include": "#b"}, {"match": "a", "name": "a"}]},
@@ -555,7 +561,7 @@ TEST_F(KRSyntaxParserTest, IncludesThatLeadBackToTheirContainerEndTheSearch) {
 // ---------------------------------------------------------------------------------------------------------
 // Runs, stacks and line ends
 
-TEST_F(KRSyntaxParserTest, WholeLineByLineAndOtherLineEndsGiveTheSameScopes) {
+TEST_P(KRSyntaxParserTest, WholeLineByLineAndOtherLineEndsGiveTheSameScopes) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.same", "patterns": [
         {"begin": "/\\*", "end": "\\*/", "name": "comment.block", "captures": {"0": {"name": "x"}}},
         {"match": "//.*$", "name": "comment.line"},
@@ -590,7 +596,7 @@ TEST_F(KRSyntaxParserTest, WholeLineByLineAndOtherLineEndsGiveTheSameScopes) {
     EXPECT_EQ(parse(root, cr).segments(), expected);
 }
 
-TEST_F(KRSyntaxParserTest, ARunReportsItsScopesAndEveryLineItsStack) {
+TEST_P(KRSyntaxParserTest, ARunReportsItsScopesAndEveryLineItsStack) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.run", "patterns": [
         {"begin": "\\{", "end": "\\}", "name": "block"}, {"match": "x", "name": "x"}]})~");
     const KRSyntaxParserRecorder result = parse(root, "x\n{\nx\n}\n");
@@ -609,7 +615,7 @@ TEST_F(KRSyntaxParserTest, ARunReportsItsScopesAndEveryLineItsStack) {
     EXPECT_EQ(open.runEnds, (std::vector<std::optional<std::string>>{std::nullopt}));
 }
 
-TEST_F(KRSyntaxParserTest, TheGrammarsRootNeverCloses) {
+TEST_P(KRSyntaxParserTest, TheGrammarsRootNeverCloses) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.root", "end": "x", "name": "whole",
         "patterns": [{"match": "y", "name": "y"}]})~");
     const KRSyntaxParserRecorder result = parse(root, "x y x\ny\n");
@@ -617,7 +623,7 @@ TEST_F(KRSyntaxParserTest, TheGrammarsRootNeverCloses) {
     EXPECT_EQ(depth(result.lines.back().stack), 1u);
 }
 
-TEST_F(KRSyntaxParserTest, StackEntriesCompareByRuleAndBeginMatchText) {
+TEST_P(KRSyntaxParserTest, StackEntriesCompareByRuleAndBeginMatchText) {
     LogLines log;
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.eq", "patterns": [
         {"begin": "<<(\\w+)(?=(\\w*))", "end": "^\\1$", "name": "heredoc"
@@ -642,7 +648,7 @@ TEST_F(KRSyntaxParserTest, StackEntriesCompareByRuleAndBeginMatchText) {
     EXPECT_TRUE(KRSyntaxParserStackEntry::stacksAreEqual(lines[1].stack, lines[3].stack));
 }
 
-TEST_F(KRSyntaxParserTest, BeginMatchesWithTheSameWholeTextButOtherGroupsDiffer) {
+TEST_P(KRSyntaxParserTest, BeginMatchesWithTheSameWholeTextButOtherGroupsDiffer) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.ahead", "patterns": [
         {"begin": "<<(?=(\\w+))", "end": "^\\1$", "name": "heredoc"}]
 })~");
@@ -653,7 +659,7 @@ TEST_F(KRSyntaxParserTest, BeginMatchesWithTheSameWholeTextButOtherGroupsDiffer)
     EXPECT_FALSE(a->isEqualToSyntaxParserStackEntry(*b));
 }
 
-TEST_F(KRSyntaxParserTest, ParsersOnSeveralThreadsShareOneGrammar) {
+TEST_P(KRSyntaxParserTest, ParsersOnSeveralThreadsShareOneGrammar) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.threads", "patterns": [
         {"match": "\\b(alpha|beta)\\b", "name": "kw"}, {"include": "#str"}, {"begin": "<<(\\w+)", "end": "\\1"}],
         "repository": {
@@ -669,10 +675,11 @@ TEST_F(KRSyntaxParserTest, ParsersOnSeveralThreadsShareOneGrammar) {
     std::vector<std::string> results(4);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < results.size(); ++t) {
-        threads.emplace_back([&, t] {
+        threads.emplace_back([&, t, longLineLength = GetParam()] {
             KRSyntaxParserRecorder recorder;
             KRLineListDataSource source(splitLines(text));
             KRSyntaxParser parser;
+            parser.setLongLineLength(longLineLength);
             parser.setDelegate(&recorder);
             parser.setDataSource(&source);
             parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
@@ -686,7 +693,7 @@ TEST_F(KRSyntaxParserTest, ParsersOnSeveralThreadsShareOneGrammar) {
     EXPECT_EQ(results[0].substr(0, 29), "kw[alpha] str['beta'] <<X bet");
 }
 
-TEST_F(KRSyntaxParserTest, HostileBacktrackingGivesUpInsteadOfHanging) {
+TEST_P(KRSyntaxParserTest, HostileBacktrackingGivesUpInsteadOfHanging) {
     LogLines log;
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.hostile", "patterns": [
         {"match": "(\\w+\\s?)*$", "name": "bad"}, {"match": "!", "name": "bang"}]})~");
@@ -694,6 +701,12 @@ TEST_F(KRSyntaxParserTest, HostileBacktrackingGivesUpInsteadOfHanging) {
     EXPECT_EQ(parse(root, line).markedText(), std::string(40, 'a') + "bang[!]\n");
     EXPECT_EQ(log.count("gave up"), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRuleSearches, KRSyntaxParserTest,
+                         ::testing::Values(KRSyntaxParser::kDefaultLongLineLength, size_t(0)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return info.param == 0 ? "RuleByRule" : "RulesTogether";
+                         });
 
 } // namespace
 } // namespace kr
