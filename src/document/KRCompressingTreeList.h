@@ -61,6 +61,12 @@ public:
     void removeObjectAtIndex(uint32_t index) { runs_.remove(index, 1); }
 
     void replaceObjectsInRange(KRRange range, const T& value) {
+        // A stretch inside one run that already holds the value stays as it is: no runs split and merge.
+        if (range.length > 0 && range.location < count()) {
+            uint32_t offset = range.location;
+            const Node* run = runs_.nodeAtIndex(offset);
+            if (run && offset + range.length <= run->count && runs_.equal()(run->value, value)) return;
+        }
         runs_.remove(range.location, range.length);
         runs_.insert(value, range.location, range.length);
     }
