@@ -284,6 +284,9 @@ TEST_P(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
         {"a match rule that only matches the empty text never matches",
          R"~({"scopeName": "source.a", "patterns": [{"match": "(?=x)", "name": "never"}, {"match": "b", "name": "kw"}]})~",
          "axb\n", "axkw[b]\n"},
+        {"a match rule that matches both empty and not at one place takes the text",
+         R"~({"scopeName": "source.a2", "patterns": [{"match": "(?=xy)|xy", "name": "m"}, {"match": "x", "name": "x"}]})~",
+         "axy\n", "am[xy]\n"},
         {"a begin rule that matches the empty text opens its region",
          R"~({"scopeName": "source.b", "patterns": [{"begin": "(?=x)", "end": "b", "name": "region"}]
 })~",
@@ -548,6 +551,33 @@ TEST_P(KRSyntaxParserTest, BaseAndOtherGrammarsAreIncluded) {
     KRSyntaxNode* inner = collection.rootSyntaxNodeForScopeName("source.inner");
     EXPECT_EQ(parse(inner, "inner (outer inner)\n").markedText(),
               "kw.inner[inner] paren.inner[(outer kw.inner[inner])]\n");
+}
+
+// One parser keeps what it learnt of a context's rules from run to run: it must notice when "$base" stands
+// for another grammar, and when a grammar an include names has come since.
+TEST_P(KRSyntaxParserTest, AParserUsedAgainSeesANewBaseAndAGrammarAddedSince) {
+    KRSyntaxNode* inner = grammar(R"~({"scopeName": "source.inner2", "patterns": [
+        {"begin": "\\(", "end": "\\)", "name": "paren", "patterns": [{"include": "$base"},
+            {"include": "source.later"}]}]})~");
+    KRSyntaxNode* outer = grammar(R"~({"scopeName": "source.outer2", "patterns": [
+        {"match": "\\bout\\b", "name": "kw.outer"}, {"include": "source.inner2"}]})~");
+    KRSyntaxParser parser;
+    parser.setLongLineLength(GetParam());
+    const auto run = [&](KRSyntaxNode* root, KRSyntaxNode* base, const char* text) {
+        collection.setCurrentBaseNode(base);
+        KRSyntaxParserRecorder recorder;
+        KRLineListDataSource source(splitLines(text));
+        parser.setDelegate(&recorder);
+        parser.setDataSource(&source);
+        parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(root));
+        return recorder.markedText();
+    };
+    LogLines log;
+    EXPECT_EQ(run(outer, outer, "(out new)\n"), "paren[(kw.outer[out] new)]\n");
+    EXPECT_EQ(run(inner, inner, "(out new)\n"), "paren[(out new)]\n");
+    grammar(R"~({"scopeName": "source.later", "patterns": [{"match": "new", "name": "kw.later"}]})~");
+    EXPECT_EQ(run(inner, inner, "(out new)\n"), "paren[(out kw.later[new])]\n");
+    EXPECT_EQ(run(outer, outer, "(out new)\n"), "paren[(kw.outer[out] kw.later[new])]\n");
 }
 
 TEST_P(KRSyntaxParserTest, IncludesThatLeadBackToTheirContainerEndTheSearch) {
