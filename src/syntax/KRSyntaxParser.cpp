@@ -37,7 +37,6 @@ struct KRSyntaxParser::Chunk {
     size_t end = 0;
     size_t limit = 0; // where the whole search stops
     bool found = false;
-    bool done = false; // the best starts at the chunk's start: nothing can beat it
     RuleMatch best;
     size_t bestStart = 0;
 };
@@ -372,16 +371,36 @@ const KRSyntaxParser::RuleSet& KRSyntaxParser::ruleSetFor(KRSyntaxNode* node) {
     return rules;
 }
 
-// The same walk as searchChunk's, so that the set lists the rules in the order they compete there.
-void KRSyntaxParser::addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& rules) {
+template <typename Visit>
+bool KRSyntaxParser::walkRules(const KRSyntaxNode::Patterns& patterns, Visit&& visit) {
     for (const KRSyntaxRuleRef& pattern : patterns) {
         KRSyntaxNode* node = pattern->node();
-        if (!node) {
-            if (dynamic_cast<KRSyntaxProxy*>(pattern.get())) rules.run = run_;
+        const KRRegularExpression* expression = node ? node->match() : nullptr;
+        const bool isBegin = node && !expression && node->begin();
+        if (isBegin) expression = node->begin();
+        if (!visit(pattern.get(), node, isBegin, expression)) return false;
+        if (!node || expression) continue;
+        // A container: its rules take part as if they stood here. A container reached a second time adds
+        // nothing to what it gave the first time.
+        if (std::find(visitedContainers_.begin(), visitedContainers_.end(), node) != visitedContainers_.end())
             continue;
+        visitedContainers_.push_back(node);
+        if (const KRSyntaxNode::Patterns* nested = node->patterns()) {
+            if (!walkRules(*nested, visit)) return false;
+        }
+    }
+    return true;
+}
+
+void KRSyntaxParser::addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& rules) {
+    walkRules(patterns, [&](KRSyntaxRule* pattern, KRSyntaxNode* node, bool isBegin,
+                            const KRRegularExpression* expression) {
+        if (!node) {
+            if (dynamic_cast<KRSyntaxProxy*>(pattern)) rules.run = run_;
+            return true;
         }
         // Follow the include's chain: one through "$base" changes with the document's grammar.
-        KRSyntaxRule* link = pattern.get();
+        KRSyntaxRule* link = pattern;
         for (int depth = 0; depth < 64 && link; ++depth) {
             auto* proxy = dynamic_cast<KRSyntaxProxy*>(link);
             if (!proxy) break;
@@ -391,59 +410,36 @@ void KRSyntaxParser::addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleS
             }
             link = proxy->proxiedObject();
         }
-        const KRRegularExpression* expression = node->match();
-        const bool isBegin = !expression && node->begin();
-        if (isBegin) expression = node->begin();
-        if (!expression) {
-            if (std::find(visitedContainers_.begin(), visitedContainers_.end(), node) !=
-                visitedContainers_.end())
-                continue;
-            visitedContainers_.push_back(node);
-            if (const KRSyntaxNode::Patterns* nested = node->patterns()) addRulesToSet(*nested, rules);
-            continue;
-        }
-        rules.entries.push_back({pattern.get(), node, isBegin});
-    }
+        if (expression) rules.entries.push_back({pattern, node, isBegin});
+        return true;
+    });
 }
 
 void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& chunk) {
-    for (const KRSyntaxRuleRef& pattern : patterns) {
-        if (chunk.done) return;
-        KRSyntaxNode* node = pattern->node();
-        if (!node) continue;
-        const KRRegularExpression* expression = node->match();
-        const bool isBegin = !expression && node->begin();
-        if (isBegin) expression = node->begin();
-        if (!expression) {
-            // A container: its rules take part as if they stood here. A container reached a second time
-            // in the same chunk cannot beat what it gave the first time.
-            if (std::find(visitedContainers_.begin(), visitedContainers_.end(), node) !=
-                visitedContainers_.end())
-                continue;
-            visitedContainers_.push_back(node);
-            if (const KRSyntaxNode::Patterns* nested = node->patterns()) searchChunk(*nested, chunk);
-            continue;
-        }
-        // Match rules, and begin rules that opened a region on empty text since text was last consumed, look
-        // for their first non-empty match (see parseLine).
+    walkRules(patterns, [&](KRSyntaxRule* pattern, KRSyntaxNode* node, bool isBegin,
+                            const KRRegularExpression* expression) {
+        if (!expression) return true;
+        // Match rules, and begin rules that opened a region on empty text since text was last consumed,
+        // look for their first non-empty match (see parseLine).
         const bool notEmpty = !isBegin || std::find(emptyBeginRules_.begin(), emptyBeginRules_.end(), node) !=
                                               emptyBeginRules_.end();
         const CachedSearch& found = searchFrom(*expression, chunk.start, notEmpty);
-        if (!found.found) continue;
+        if (!found.found) return true;
         const size_t start = found.start;
         // A match at the chunk's end waits for the next chunk, where it meets every other rule matching at
         // that place; only the last chunk takes it. So the chunk size never decides between rules.
-        if (start > chunk.end || (start == chunk.end && chunk.end != chunk.limit)) continue;
-        if (chunk.found && start >= chunk.bestStart) continue;
+        if (start > chunk.end || (start == chunk.end && chunk.end != chunk.limit)) return true;
+        if (chunk.found && start >= chunk.bestStart) return true;
         if (!chunk.best.match.region) chunk.best.match.region = takeRegion();
         chunk.best.match.region->copyFrom(*found.region);
-        chunk.best.rule = pattern.get();
+        chunk.best.rule = pattern;
         chunk.best.isBegin = isBegin;
         chunk.best.match.expression = expression;
         chunk.bestStart = start;
         chunk.found = true;
-        if (start == chunk.start) chunk.done = true;
-    }
+        // Nothing can beat a match at the chunk's start.
+        return start != chunk.start;
+    });
 }
 
 const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularExpression& expression,

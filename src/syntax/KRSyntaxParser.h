@@ -143,6 +143,11 @@ private:
     bool firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result, bool& found);
     bool takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result);
     const RuleSet& ruleSetFor(KRSyntaxNode* node);
+    // Visits every entry of patterns, then the rules of each container not yet visited in its place, so
+    // that rules come in the order they compete: visit(pattern, node, isBegin, expression), with no node
+    // for an include that resolves to nothing and no expression for a container, answers whether to go on.
+    template <typename Visit>
+    bool walkRules(const KRSyntaxNode::Patterns& patterns, Visit&& visit);
     void addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& set);
     void searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& chunk);
     // The first match of expression starting at or after from: every search runs to the end of the line,
