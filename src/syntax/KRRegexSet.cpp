@@ -39,9 +39,11 @@ int KRRegexSet::search(std::string_view subject, size_t start, unsigned searchOp
     OnigOptionType options = ONIG_OPTION_NONE;
     if (searchOptions & KRRegexSearchOptionNotEmpty) options |= ONIG_OPTION_FIND_NOT_EMPTY;
     if (searchOptions & KRRegexSearchOptionNotAtStart) options |= ONIG_OPTION_NOT_BEGIN_POSITION;
+    // The library wants a parameter object per expression; the thread's one object serves them all, and it
+    // stays the same object, so the list only grows.
     thread_local std::vector<OnigMatchParam*> parameters;
     OnigMatchParam* shared = KROnigurumaMatchParameters(subject.size() - start);
-    parameters.assign(count_, shared);
+    if (parameters.size() < count_) parameters.resize(count_, shared);
     const auto* s = reinterpret_cast<const OnigUChar*>(subject.data());
     int position = 0;
     const int index =
