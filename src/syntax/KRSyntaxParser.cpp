@@ -59,6 +59,31 @@ void KRSyntaxParser::continueParsingWithStack(KRSyntaxParserStack::Ref stack) {
     currentStack_.reset();
 }
 
+void KRSyntaxParser::parseLine(std::u16string_view text) {
+    if (delegate_) delegate_->didStartLine(*this, text);
+    if (const KRSyntaxParserLineMemo::Line* known = lineMemo_.find(text, currentStack_)) {
+        for (const KRSyntaxParserLineMemo::Event& event : known->events) {
+            if (event.isStart)
+                reportStart(*event.scope, event.position);
+            else
+                reportEnd(*event.scope, event.position);
+        }
+        currentStack_ = KRSyntaxParserLineMemo::endStack(*known, currentStack_);
+    } else {
+        const KRSyntaxParserStack::Ref start = currentStack_;
+        recordedEvents_.clear();
+        recording_ = text.size() <= KRSyntaxParserLineMemo::kMaximumLineLength;
+        lineBaseCollection_ = nullptr;
+        lineBase_ = nullptr;
+        searchLine(text);
+        if (recording_)
+            lineMemo_.remember(text, start, currentStack_, std::move(recordedEvents_), lineBaseCollection_,
+                               lineBase_);
+        recording_ = false;
+    }
+    if (delegate_) delegate_->didEndLineWithStack(*this, currentStack_);
+}
+
 // The loop below ends, and the stack stays bounded, even for rules that match the empty text:
 // - a match rule only counts with a non-empty match (the rule search looks for its first one);
 // - a begin rule may open its region on empty text, but until the parser next consumes text (a non-empty
@@ -68,8 +93,7 @@ void KRSyntaxParser::continueParsingWithStack(KRSyntaxParserStack::Ref stack) {
 // Every pass thus consumes text, closes a region, or opens a region with a rule not yet opened on empty
 // text since text was last consumed, and the position never moves back. The rules opened on empty text
 // are marked in their stack entries, so the same holds across lines and a resumed run behaves alike.
-void KRSyntaxParser::parseLine(std::u16string_view text) {
-    if (delegate_) delegate_->didStartLine(*this, text);
+void KRSyntaxParser::searchLine(std::u16string_view text) {
     line_.reset(text);
     ++lineGeneration_;
     position_ = 0;
@@ -172,7 +196,6 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
     }
     for (EndMatch& endMatch : endMatches)
         recycle(endMatch.match);
-    if (delegate_) delegate_->didEndLineWithStack(*this, currentStack_);
 }
 
 // \G stands where the previous match ended, which is the parser's position: a search that starts elsewhere
@@ -291,6 +314,8 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
     const KRSyntaxNode::Patterns* patterns = node->patterns();
     if (!patterns) return false;
     const RunningMean mean = runningMeanOf(node);
+    // The chunked search does not note what its includes resolved to; a line it searched is not kept.
+    if (line_.length() > longLineLength_) recording_ = false;
     if (line_.length() <= longLineLength_) {
         bool found = false;
         if (firstPatternMatchInSet(node, limit, result, found)) {
@@ -320,6 +345,13 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
 bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result,
                                             bool& found) {
     const RuleSet& rules = ruleSetFor(node);
+    // A line whose rules depend on more than the stack is kept only with what they depended on.
+    if (rules.run != 0) recording_ = false;
+    if (rules.baseCollection) {
+        if (lineBaseCollection_ && lineBaseCollection_ != rules.baseCollection) recording_ = false;
+        lineBaseCollection_ = rules.baseCollection;
+        lineBase_ = rules.base;
+    }
     if (!rules.set) return false;
     size_t start = 0;
     const int index = rules.set->search(line_.text(), position_, anchorOptions(position_), start);
@@ -517,10 +549,12 @@ void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const
 }
 
 void KRSyntaxParser::reportStart(const std::optional<std::string>& scope, uint32_t position) {
+    if (recording_) recordedEvents_.push_back({&scope, position, true});
     if (delegate_) delegate_->didStartScope(*this, scope, position);
 }
 
 void KRSyntaxParser::reportEnd(const std::optional<std::string>& scope, uint32_t position) {
+    if (recording_) recordedEvents_.push_back({&scope, position, false});
     if (delegate_) delegate_->didEndScope(*this, scope, position);
 }
 

@@ -4,6 +4,7 @@
 #include "syntax/KRRegularExpression.h"
 #include "syntax/KRSyntaxNode.h"
 #include "syntax/KRSyntaxParserLine.h"
+#include "syntax/KRSyntaxParserLineMemo.h"
 #include "syntax/KRSyntaxParserStackEntry.h"
 
 #include <cstdint>
@@ -118,7 +119,9 @@ private:
         std::shared_ptr<const KRRegularExpression> expression; // none: it did not compile
     };
 
+    // Parses one line, or replays what parsing the same text from an equal stack gave before.
     void parseLine(std::u16string_view line);
+    void searchLine(std::u16string_view line);
     // Decides at push time whether the region must keep its begin match; compiles and stores an end
     // expression that does not refer back.
     bool syntaxNodeHasEndMatchWithBackReference(KRSyntaxNode* node);
@@ -192,6 +195,13 @@ private:
     std::vector<BuiltEndExpression> builtEndExpressions_;
     // Rules whose end expression does not compile: logged once, then treated as having none.
     std::unordered_set<const KRSyntaxNode*> failedEndExpressions_;
+
+    KRSyntaxParserLineMemo lineMemo_;
+    // While a line is parsed: whether it may be kept, its events so far, and the "$base" it met.
+    bool recording_ = false;
+    std::vector<KRSyntaxParserLineMemo::Event> recordedEvents_;
+    const KRSyntaxDefinitionCollection* lineBaseCollection_ = nullptr;
+    const KRSyntaxNode* lineBase_ = nullptr;
 };
 
 } // namespace kr

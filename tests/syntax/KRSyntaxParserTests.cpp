@@ -626,6 +626,62 @@ TEST_P(KRSyntaxParserTest, WholeLineByLineAndOtherLineEndsGiveTheSameScopes) {
     EXPECT_EQ(parse(root, cr).segments(), expected);
 }
 
+TEST_P(KRSyntaxParserTest, ARepeatedLineFromAnEqualStateIsAnsweredAsBeforeAndOnlyThen) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.memo", "patterns": [
+        {"begin": "/\\*", "end": "\\*/", "name": "comment"},
+        {"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc", "contentName": "body"},
+        {"begin": "\"", "end": "\"", "name": "string", "patterns": [{"match": "\\\\.", "name": "escape"}]},
+        {"begin": "(?=@)", "end": "(?!)", "name": "at", "patterns": [{"match": "@", "name": "sign"}]},
+        {"match": "\\bkw\\b", "name": "kw"}]
+})~");
+    // The same texts in and out of a comment, a string, and heredocs ending at other words; lines that
+    // close one region and open another; a region opened on empty text.
+    const char* text =
+        "kw \"a\nkw \"a\n/*\n*/ kw /*\n*/ kw /*\n*/ kw\n*/ kw /*\n*/\n<<EOT\nEOF\nkw \"a\nEOT\n"
+        "<<EOF\nEOT\nEOF\nEOT\n@ kw\n@ kw\n@ kw\n";
+    const std::string expected =
+        "kw[kw] string[\"a\nkw \"]a\ncomment[/*\n*/] kw[kw] comment[/*\n*/] kw[kw] comment[/*\n*/] kw[kw]\n"
+        "*/ kw[kw] comment[/*\n*/]\nheredoc[<<EOTbody[\nEOF\nkw "
+        "\"a\n]EOT]\nheredoc[<<EOFbody[\nEOT\n]EOF]\nEOT\n"
+        "at[sign[@] kw\nsign[@] kw\nsign[@] kw\n";
+    const KRSyntaxParserRecorder once = parse(root, text);
+    const KRSyntaxParserRecorder fresh = parseLineByLine(root, text, true);
+    EXPECT_EQ(once.markedText(), expected);
+    EXPECT_EQ(fresh.markedText(), expected);
+    ASSERT_EQ(once.lines.size(), fresh.lines.size());
+    for (size_t n = 0; n < once.lines.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(KRSyntaxParserStackEntry::stacksAreEqual(once.lines[n].stack, fresh.lines[n].stack));
+    }
+    // The second "*/ kw /*" in a comment was answered from the first: the comment it opens is the same
+    // entry. A parser of its own opens another. Long lines are always parsed.
+    EXPECT_EQ(once.lines[4].stack->peek() == once.lines[3].stack->peek(), GetParam() != 0);
+    EXPECT_NE(fresh.lines[4].stack->peek(), fresh.lines[3].stack->peek());
+}
+
+TEST_P(KRSyntaxParserTest, ARepeatedLineThatMetBaseIsParsedAgainForAnotherBase) {
+    KRSyntaxNode* host = grammar(R"~({"scopeName": "source.host", "patterns": [
+        {"begin": "\\(", "end": "\\)", "name": "paren", "patterns": [{"include": "$base"}]}]})~");
+    KRSyntaxNode* a =
+        grammar(R"~({"scopeName": "source.basea", "patterns": [{"match": "x", "name": "x.a"}]})~");
+    KRSyntaxNode* b =
+        grammar(R"~({"scopeName": "source.baseb", "patterns": [{"match": "x", "name": "x.b"}]})~");
+    KRSyntaxParser parser;
+    parser.setLongLineLength(GetParam());
+    const auto run = [&](KRSyntaxNode* base) {
+        collection.setCurrentBaseNode(base);
+        KRSyntaxParserRecorder recorder;
+        KRLineListDataSource source(splitLines("(x)\n(x)\n"));
+        parser.setDelegate(&recorder);
+        parser.setDataSource(&source);
+        parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(host));
+        return recorder.markedText();
+    };
+    EXPECT_EQ(run(a), "paren[(x.a[x])]\nparen[(x.a[x])]\n");
+    EXPECT_EQ(run(b), "paren[(x.b[x])]\nparen[(x.b[x])]\n");
+    EXPECT_EQ(run(a), "paren[(x.a[x])]\nparen[(x.a[x])]\n");
+}
+
 TEST_P(KRSyntaxParserTest, ARunReportsItsScopesAndEveryLineItsStack) {
     KRSyntaxNode* root = grammar(R"~({"scopeName": "source.run", "patterns": [
         {"begin": "\\{", "end": "\\}", "name": "block"}, {"match": "x", "name": "x"}]})~");
@@ -659,8 +715,9 @@ TEST_P(KRSyntaxParserTest, StackEntriesCompareByRuleAndBeginMatchText) {
         {"begin": "<<(\\w+)(?=(\\w*))", "end": "^\\1$", "name": "heredoc"
 }, {"begin": "\\{", "end": "\\}"}]
 })~");
-    // Lines 1, 2 and 4 open equal heredocs, line 3 one with another text.
-    const KRSyntaxParserRecorder result = parse(root, "<<A\nA\n<<A\nA\n<<B\nB\n{\n}\n{\n");
+    // Lines 1 and 3 open equal heredocs (from lines that differ, as a repeated line would share its
+    // entries), line 5 one with another text.
+    const KRSyntaxParserRecorder result = parse(root, "<<A\nA\n<<A \nA\n<<B\nB\n{\n}\n{\n");
     const auto& lines = result.lines;
     const auto top = [&](size_t line) { return lines[line].stack->peek(); };
     ASSERT_EQ(lines.size(), 9u);
