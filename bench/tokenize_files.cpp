@@ -107,17 +107,19 @@ int type(KRSyntaxDefinitionCollection& collection, const char* scope, const char
         ++index;
     const uint32_t location = document.locationOfDocumentLine(document.documentLineAtIndex(index).get()) +
                               document.documentLineAtIndex(index)->length() / 2;
+    // Each keystroke types another letter, so the line's text is new each time, as in real typing: the
+    // parser answers a text it has parsed before in the same state without searching. Taking the letter
+    // back restores such a text and is not counted.
+    const std::u16string letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::vector<double> times;
     std::vector<double> lines;
-    for (int i = 0; i < 50; ++i) {
-        document.insertString(u"x", location);
-        Clock::time_point start = Clock::now();
+    for (char16_t letter : letters) {
+        document.insertString(std::u16string(1, letter), location);
+        const Clock::time_point start = Clock::now();
         lines.push_back(highlighter.highlightUpToNumberOfLines(0, 0, nullptr));
         times.push_back(millisecondsSince(start) * 1000);
         document.deleteCharactersInRange({location, 1});
-        start = Clock::now();
-        lines.push_back(highlighter.highlightUpToNumberOfLines(0, 0, nullptr));
-        times.push_back(millisecondsSince(start) * 1000);
+        highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
     }
     const KRDocumentLineRef line = document.documentLineAtIndex(index);
     const std::string text = KRUTF16ToUTF8(document.substringWithRange({line->location(), line->length()}));
