@@ -638,11 +638,12 @@ TEST_P(KRSyntaxParserTest, ARepeatedLineFromAnEqualStateIsAnsweredAsBeforeAndOnl
     // close one region and open another; a region opened on empty text.
     const char* text =
         "kw \"a\nkw \"a\n/*\n*/ kw /*\n*/ kw /*\n*/ kw\n*/ kw /*\n*/\n<<EOT\nEOF\nkw \"a\nEOT\n"
-        "<<EOF\nEOT\nEOF\nEOT\n@ kw\n@ kw\n@ kw\n";
+        "<<EOF\nEOT\nEOF\nEOT\n<<EOT\nkw \"a\nEOT\n@ kw\n@ kw\n@ kw\n";
     const std::string expected =
         "kw[kw] string[\"a\nkw \"]a\ncomment[/*\n*/] kw[kw] comment[/*\n*/] kw[kw] comment[/*\n*/] kw[kw]\n"
-        "*/ kw[kw] comment[/*\n*/]\nheredoc[<<EOTbody[\nEOF\nkw "
-        "\"a\n]EOT]\nheredoc[<<EOFbody[\nEOT\n]EOF]\nEOT\n"
+        "*/ kw[kw] comment[/*\n*/]\n"
+        "heredoc[<<EOTbody[\nEOF\nkw \"a\n]EOT]\nheredoc[<<EOFbody[\nEOT\n]EOF]\nEOT\n"
+        "heredoc[<<EOTbody[\nkw \"a\n]EOT]\n"
         "at[sign[@] kw\nsign[@] kw\nsign[@] kw\n";
     const KRSyntaxParserRecorder once = parse(root, text);
     const KRSyntaxParserRecorder fresh = parseLineByLine(root, text, true);
