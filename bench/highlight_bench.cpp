@@ -1,7 +1,6 @@
-// Highlighting figures with a C-like grammar of our own, bench/data/benchc.json (the shipped grammars come
-// later): a whole
-// 100,000-line file and a 1 MB single line, in lines and bytes per second; and the incremental case, one
-// character typed in the middle of the 100,000-line file, with the number of lines parsed again.
+// Highlighting figures with a C-like grammar of our own, bench/data/benchc.json: a whole 100,000-line file
+// and a 1 MB single line, in lines and bytes per second; and the incremental cases, typing in the middle of
+// the 100,000-line file and opening a block comment there, with the number of lines parsed again.
 
 #include "document/KRTextDocument.h"
 #include "foundation/KRJSON.h"
@@ -16,28 +15,35 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using namespace kr;
 
-// Program-like text: functions with blocks, calls, strings, numbers and comments; deterministic.
+// Program-like text: functions with blocks, calls, strings, numbers and comments; deterministic. Every line
+// is a text of its own (its number is in it), as in real code: the parser answers a repeated line in the
+// same state without searching, which would make the figures those of repeats.
 std::u16string cLikeText(uint32_t lines) {
     std::mt19937 random(3);
     const char* statements[] = {
-        "    int count = compute(value, 42);",
-        "    if (count > 0x1F) return count; // done",
-        "    printf(\"%d items\\n\", count);",
-        "    for (int i = 0; i < 10; i++) total += weigh(i, 3.5);",
-        "    /* a short note */ static const char *name = \"box\";",
-        "    while (ready()) { step(); }",
+        "    int count = compute(value, #);",
+        "    if (count > #) return count; // done",
+        "    printf(\"%d items #\\n\", count);",
+        "    for (int i = 0; i < #; i++) total += weigh(i, 3.5);",
+        "    /* a short note */ static const char *name# = \"box\";",
+        "    while (ready()) { step#(); }",
     };
     std::string text;
     for (uint32_t line = 0; line < lines;) {
         text += "static int function" + std::to_string(line) + "(int value) {\n";
         ++line;
         for (int i = 0; i < 8 && line < lines; ++i, ++line) {
-            text += statements[random() % 6];
+            const std::string_view statement = statements[random() % 6];
+            const size_t mark = statement.find('#');
+            text += statement.substr(0, mark);
+            text += std::to_string(line);
+            text += statement.substr(mark + 1);
             text += '\n';
         }
         text += "}\n";
@@ -94,25 +100,28 @@ void BM_HighlightOneMegabyteLine(benchmark::State& state) {
 }
 BENCHMARK(BM_HighlightOneMegabyteLine)->Unit(benchmark::kMillisecond);
 
-// Typing one character into a statement in the middle, then taking it back: each highlights again until a
-// line ends in the state it had before.
-void BM_TypeOneCharacterInTheMiddle(benchmark::State& state) {
+// Typing into a statement in the middle, then taking it back: each highlights again until a line ends in
+// the state it had before. What is typed differs each time, so the line is a new text each time.
+void BM_TypeIntoALineInTheMiddle(benchmark::State& state) {
     KRTextDocument document;
     document.setText(cLikeText(100'000));
     KRDocumentHighlighter highlighter(document, fixture().root, fixture().theme, &fixture().collection);
     highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
     const uint32_t location = document.locationOfDocumentLine(document.documentLineAtIndex(50'002).get()) + 6;
     uint64_t reparsed = 0;
+    uint64_t typed = 0;
     for (auto _ : state) {
-        document.insertString(u"x", location);
+        std::u16string word = u"x";
+        word += KRUTF8ToUTF16(std::to_string(typed++));
+        document.insertString(word, location);
         reparsed += highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
-        document.deleteCharactersInRange({location, 1});
+        document.deleteCharactersInRange({location, uint32_t(word.size())});
         reparsed += highlighter.highlightUpToNumberOfLines(0, 0, nullptr);
     }
     state.counters["lines_parsed_per_edit"] = double(reparsed) / double(state.iterations() * 2);
     state.SetItemsProcessed(int64_t(state.iterations()) * 2);
 }
-BENCHMARK(BM_TypeOneCharacterInTheMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeIntoALineInTheMiddle)->Unit(benchmark::kMicrosecond);
 
 // Opening a block comment in the middle: everything after it must be parsed again.
 void BM_OpenBlockCommentInTheMiddle(benchmark::State& state) {
