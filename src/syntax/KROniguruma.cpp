@@ -38,6 +38,13 @@ OnigMatchParam* KROnigurumaMatchParameters(size_t searchedBytes) {
     return parameters.withSearchedBytes(searchedBytes);
 }
 
+OnigOptionType KROnigurumaSearchOptions(unsigned searchOptions) {
+    OnigOptionType options = ONIG_OPTION_NONE;
+    if (searchOptions & KRRegexSearchOptionNotEmpty) options |= ONIG_OPTION_FIND_NOT_EMPTY;
+    if (searchOptions & KRRegexSearchOptionNotAtStart) options |= ONIG_OPTION_NOT_BEGIN_POSITION;
+    return options;
+}
+
 void KROnigurumaInitialize() {
     static std::once_flag once;
     std::call_once(once, [] {

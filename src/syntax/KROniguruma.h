@@ -15,4 +15,7 @@ void KROnigurumaInitialize();
 // search over searchedBytes bytes. Valid until the thread's next call.
 OnigMatchParam* KROnigurumaMatchParameters(size_t searchedBytes);
 
+// The library's options for a search with KRRegexSearchOptions.
+OnigOptionType KROnigurumaSearchOptions(unsigned searchOptions);
+
 } // namespace kr

@@ -36,9 +36,6 @@ KRRegexSet::~KRRegexSet() {
 
 int KRRegexSet::search(std::string_view subject, size_t start, unsigned searchOptions, size_t& matchStart) {
     if (count_ == 0 || start >= subject.size()) return kNoMatch;
-    OnigOptionType options = ONIG_OPTION_NONE;
-    if (searchOptions & KRRegexSearchOptionNotEmpty) options |= ONIG_OPTION_FIND_NOT_EMPTY;
-    if (searchOptions & KRRegexSearchOptionNotAtStart) options |= ONIG_OPTION_NOT_BEGIN_POSITION;
     // The library wants a parameter object per expression; the thread's one object serves them all, and it
     // stays the same object, so the list only grows.
     thread_local std::vector<OnigMatchParam*> parameters;
@@ -46,9 +43,9 @@ int KRRegexSet::search(std::string_view subject, size_t start, unsigned searchOp
     if (parameters.size() < count_) parameters.resize(count_, shared);
     const auto* s = reinterpret_cast<const OnigUChar*>(subject.data());
     int position = 0;
-    const int index =
-        onig_regset_search_with_param(onigSet(set_), s, s + subject.size(), s + start, s + subject.size(),
-                                      ONIG_REGSET_POSITION_LEAD, options, parameters.data(), &position);
+    const int index = onig_regset_search_with_param(
+        onigSet(set_), s, s + subject.size(), s + start, s + subject.size(), ONIG_REGSET_POSITION_LEAD,
+        KROnigurumaSearchOptions(searchOptions), parameters.data(), &position);
     if (index >= 0) {
         matchStart = static_cast<size_t>(position);
         return index;

@@ -114,11 +114,9 @@ bool KRRegularExpression::search(std::string_view subject, size_t start, size_t 
     // looks for first) does not fit before the range's end; so it searches to the end, and the start is
     // checked here.
     const OnigUChar* s = bytes(subject);
-    OnigOptionType onigOptions = ONIG_OPTION_NONE;
-    if (searchOptions & KRRegexSearchOptionNotEmpty) onigOptions |= ONIG_OPTION_FIND_NOT_EMPTY;
-    if (searchOptions & KRRegexSearchOptionNotAtStart) onigOptions |= ONIG_OPTION_NOT_BEGIN_POSITION;
     const int found = onig_search_with_param(static_cast<regex_t*>(regex_), s, s + subject.size(), s + start,
-                                             s + subject.size(), onigRegion(region), onigOptions,
+                                             s + subject.size(), onigRegion(region),
+                                             KROnigurumaSearchOptions(searchOptions),
                                              KROnigurumaMatchParameters(subject.size() - start));
     if (found >= 0) return static_cast<size_t>(found) <= rangeEnd;
     if (found != ONIG_MISMATCH) {
