@@ -314,14 +314,15 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
     const KRSyntaxNode::Patterns* patterns = node->patterns();
     if (!patterns) return false;
     const RunningMean mean = runningMeanOf(node);
-    // The chunked search does not note what its includes resolved to; a line it searched is not kept.
-    if (line_.length() > longLineLength_) recording_ = false;
     if (line_.length() <= longLineLength_) {
         bool found = false;
         if (firstPatternMatchInSet(node, limit, result, found)) {
             rememberMatchDistance(node, mean, found ? std::optional(result.match.begin()) : std::nullopt);
             return found;
         }
+    } else {
+        // The chunked search does not note what its includes resolved to; a line it searched is not kept.
+        recording_ = false;
     }
     Chunk chunk;
     for (size_t start = position_; start < limit;) {
