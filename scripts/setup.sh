@@ -8,6 +8,11 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libplist-dev nlohmann-json3-dev libonig-dev libicu-dev libsqlite3-dev
+    libminizip-dev zlib1g-dev libmarkdown2-dev
+    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins qt6-webengine-dev qt6-webengine-dev-tools
+    libqscintilla2-qt6-dev
+    fonts-dejavu-core fonts-inconsolata fonts-monofur
+    xvfb xauth xdotool
 )
 
 # Node.js and npm fetch the grammar and theme collections; a machine that has them from elsewhere keeps them.
