@@ -1,0 +1,165 @@
+#include "editing/KRTextSearch.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/uregex.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace kr {
+namespace {
+
+bool isAlphanumeric(UChar32 c) {
+    int8_t type = u_charType(c);
+    return u_isalnum(c) || type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK ||
+           type == U_COMBINING_SPACING_MARK;
+}
+
+// A text folded for comparison: one code point per kept character and the offset each came from.
+struct FoldedText {
+    std::u32string points;
+    std::vector<uint32_t> starts;
+};
+
+FoldedText fold(std::u16string_view text, bool caseSensitive, bool diacriticSensitive) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfd = diacriticSensitive ? nullptr : unorm2_getNFDInstance(&status);
+    FoldedText folded;
+    folded.points.reserve(text.size());
+    folded.starts.reserve(text.size());
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const uint32_t start = static_cast<uint32_t>(i);
+        UChar32 c;
+        U16_NEXT(text.data(), i, length, c);
+        if (c >= 0x80) {
+            if (nfd) {
+                if (u_charType(c) == U_NON_SPACING_MARK) continue; // a diacritic: ignored
+                UChar decomposition[8];
+                UErrorCode decomposeStatus = U_ZERO_ERROR;
+                int32_t n = unorm2_getDecomposition(nfd, c, decomposition, 8, &decomposeStatus);
+                if (n > 0 && U_SUCCESS(decomposeStatus)) {
+                    int32_t j = 0;
+                    U16_NEXT(decomposition, j, n, c);
+                }
+            }
+            if (!caseSensitive) c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        } else if (!caseSensitive && c >= u'A' && c <= u'Z') {
+            c += 32;
+        }
+        folded.points.push_back(static_cast<char32_t>(c));
+        folded.starts.push_back(start);
+    }
+    return folded;
+}
+
+void plainSearch(std::u16string_view text, std::u16string_view query, KRSearchOptions options,
+                 std::vector<KRCodeEditorSearchResult>& results) {
+    auto add = [&](KRRange range) {
+        if (options.wholeWords && !KRTextSearch::isWholeWordRange(range, text)) return;
+        results.push_back(KRCodeEditorSearchResult::searchResultWithFoundRange(range));
+    };
+    if (options.caseSensitive && options.diacriticSensitive) {
+        std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
+        auto it = text.begin();
+        while (true) {
+            auto [first, last] = searcher(it, text.end());
+            if (first == text.end() || first == last) break;
+            add({static_cast<uint32_t>(first - text.begin()), static_cast<uint32_t>(query.size())});
+            it = last;
+        }
+        return;
+    }
+    FoldedText haystack = fold(text, options.caseSensitive, options.diacriticSensitive);
+    FoldedText needle = fold(query, options.caseSensitive, options.diacriticSensitive);
+    if (needle.points.empty()) return;
+    std::boyer_moore_horspool_searcher searcher(needle.points.begin(), needle.points.end());
+    auto it = haystack.points.cbegin();
+    while (true) {
+        auto [first, last] = searcher(it, haystack.points.cend());
+        if (first == haystack.points.cend()) break;
+        const size_t a = static_cast<size_t>(first - haystack.points.cbegin());
+        const size_t b = static_cast<size_t>(last - haystack.points.cbegin());
+        const uint32_t start = haystack.starts[a];
+        const uint32_t end =
+            b < haystack.starts.size() ? haystack.starts[b] : static_cast<uint32_t>(text.size());
+        add({start, end - start});
+        it = last;
+    }
+}
+
+struct RegexCloser {
+    void operator()(URegularExpression* regex) const { uregex_close(regex); }
+};
+
+} // namespace
+
+bool KRTextSearch::isWholeWordRange(KRRange range, std::u16string_view text) {
+    if (range.length == 0) return false;
+    if (range.location > 0) {
+        int32_t i = static_cast<int32_t>(range.location);
+        UChar32 c;
+        U16_PREV(text.data(), 0, i, c);
+        if (isAlphanumeric(c)) return false;
+    }
+    if (range.end() < text.size()) {
+        int32_t i = static_cast<int32_t>(range.end());
+        UChar32 c;
+        U16_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
+        if (isAlphanumeric(c)) return false;
+    }
+    return true;
+}
+
+bool KRTextSearch::search(std::u16string_view text, std::u16string_view query, KRSearchOptions options,
+                          std::vector<KRCodeEditorSearchResult>& results, KRError& error) {
+    results.clear();
+    if (query.empty()) return true;
+    if (!options.regularExpression) {
+        if (!text.empty()) plainSearch(text, query, options, results);
+        return true;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    uint32_t flags = UREGEX_MULTILINE | (options.caseSensitive ? 0 : UREGEX_CASE_INSENSITIVE);
+    std::unique_ptr<URegularExpression, RegexCloser> regex(
+        uregex_open(query.data(), static_cast<int32_t>(query.size()), flags, &parseError, &status));
+    if (U_FAILURE(status)) {
+        error = {errorDomain, status,
+                 std::string("The regular expression is not valid: ") + u_errorName(status) + " at offset " +
+                     std::to_string(parseError.offset)};
+        return false;
+    }
+    uregex_setText(regex.get(), text.data(), static_cast<int32_t>(text.size()), &status);
+    uregex_useTransparentBounds(regex.get(), true, &status);
+    uregex_useAnchoringBounds(regex.get(), false, &status);
+    const int32_t groups = uregex_groupCount(regex.get(), &status);
+    if (U_FAILURE(status)) {
+        error = {errorDomain, status, std::string("The search failed: ") + u_errorName(status)};
+        return false;
+    }
+    while (uregex_findNext(regex.get(), &status) && U_SUCCESS(status)) {
+        std::vector<KRRange> ranges(static_cast<size_t>(groups) + 1);
+        for (int32_t g = 0; g <= groups; ++g) {
+            int32_t start = uregex_start(regex.get(), g, &status);
+            int32_t end = uregex_end(regex.get(), g, &status);
+            ranges[static_cast<size_t>(g)] =
+                start < 0 ? KRRange{KRNotFound, 0}
+                          : KRRange{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)};
+        }
+        const KRRange found = ranges[0];
+        if (options.wholeWords && !isWholeWordRange(found, text)) continue;
+        results.push_back({found, std::move(ranges)});
+    }
+    if (U_FAILURE(status)) {
+        // A runaway expression (ICU's limits): the results found so far stand, the reason is reported.
+        error = {errorDomain, status, std::string("The search stopped: ") + u_errorName(status)};
+        return false;
+    }
+    return true;
+}
+
+} // namespace kr

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "editing/KRCodeEditorSearchResult.h"
+#include "editing/KRSearchOptions.h"
+#include "foundation/KRError.h"
+
+#include <string_view>
+#include <vector>
+
+namespace kr {
+
+// The editor's search over a text: plain (optionally ignoring case and diacritics) or an ICU regular
+// expression with "^" and "$" at line starts and ends. Results are in order and never overlap; an
+// expression that does not compile answers false with the reason in error and leaves results empty.
+class KRTextSearch {
+public:
+    [[nodiscard]] static bool search(std::u16string_view text, std::u16string_view query,
+                                     KRSearchOptions options, std::vector<KRCodeEditorSearchResult>& results,
+                                     KRError& error);
+
+    // Neither neighbour of the range is a letter, mark or digit (an underscore is neither); an empty range
+    // is no word.
+    static bool isWholeWordRange(KRRange range, std::u16string_view text);
+
+    static constexpr const char* errorDomain = "KRTextSearchErrorDomain";
+};
+
+} // namespace kr

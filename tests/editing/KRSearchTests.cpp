@@ -1,0 +1,158 @@
+#include "KREditingTestSupport.h"
+#include "editing/KRTextSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kr {
+namespace {
+
+using test::KREditorFixture;
+using test::u16;
+
+struct SearchCase {
+    const char* name;
+    const char* text;
+    const char* query;
+    KRSearchOptions options;
+    std::vector<KRRange> expected;
+};
+
+constexpr KRSearchOptions kPlain{};
+constexpr KRSearchOptions kWhole{true, true, true, false};
+constexpr KRSearchOptions kNoCase{false, false, true, false};
+constexpr KRSearchOptions kNoDiacritics{false, true, false, false};
+constexpr KRSearchOptions kNeither{false, false, false, false};
+constexpr KRSearchOptions kRegex{false, true, true, true};
+constexpr KRSearchOptions kRegexNoCase{false, false, true, true};
+constexpr KRSearchOptions kRegexWhole{true, true, true, true};
+
+const std::vector<SearchCase> kSearchCases = {
+    {"Plain", "abcabc", "bc", kPlain, {{1, 2}, {4, 2}}},
+    {"PlainDoesNotOverlap", "aaaa", "aa", kPlain, {{0, 2}, {2, 2}}},
+    {"PlainCaseSensitive", "Abc abc", "abc", kPlain, {{4, 3}}},
+    {"PlainCaseInsensitive", "Abc abc", "abc", kNoCase, {{0, 3}, {4, 3}}},
+    {"AccentNeedsBothInsensitive", "\xC3\x89t\xC3\xA9", "e", kNeither, {{0, 1}, {2, 1}}},
+    {"AccentCaseInsensitiveOnly", "\xC3\x89t\xC3\xA9", "e", kNoCase, {}},
+    {"AccentDiacriticInsensitiveOnly", "\xC3\x89t\xC3\xA9", "e", kNoDiacritics, {{2, 1}}},
+    {"DecomposedAccentIsPartOfTheMatch", "e\xCC\x81x", "e", kNoDiacritics, {{0, 2}}},
+    {"WholeWordBetweenBlanks", "cat concat cats cat_ (cat)", "cat", kWhole, {{0, 3}, {16, 3}, {22, 3}}},
+    {"LineFeedButNeverTheTerminator", "a\nb\n", "\n", kPlain, {{1, 1}, {3, 1}}},
+    {"Regex", "a1 b22 c333", "[a-z](\\d+)", kRegex, {{0, 2}, {3, 3}, {7, 4}}},
+    {"RegexAnchorsAtLines", "ab\nab", "^a", kRegex, {{0, 1}, {3, 1}}},
+    {"RegexDollarAtLineEnd", "ab\nab", "b$", kRegex, {{1, 1}, {4, 1}}},
+    {"RegexCaseInsensitive", "Ab ab", "ab", kRegexNoCase, {{0, 2}, {3, 2}}},
+    {"RegexEmptyMatchesAdvance", "ab", "a*", kRegex, {{0, 1}, {1, 0}, {2, 0}}},
+    {"RegexWholeWord", "cat concat", "cat", kRegexWhole, {{0, 3}}},
+    {"EmptyQuery", "abc", "", kPlain, {}},
+    {"EmptyText", "", "a", kPlain, {}},
+};
+
+class Search : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(Search, FindsExactlyTheseRanges) {
+    const SearchCase& c = GetParam();
+    KREditorFixture f(c.text);
+    KRError error;
+    EXPECT_TRUE(f.model->searchForString(u16(c.query), c.options, error)) << error.description;
+    std::vector<KRRange> found;
+    for (const auto& result : f.model->searchResults())
+        found.push_back(result.foundRange);
+    EXPECT_EQ(found, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editing, Search, ::testing::ValuesIn(kSearchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchTest, BadExpressionReportsAndChangesNothing) {
+    KREditorFixture f("abc abc");
+    KRError error;
+    ASSERT_TRUE(f.model->searchForString(u"abc", kPlain, error));
+    EXPECT_FALSE(f.model->searchForString(u"(ab", kRegex, error));
+    EXPECT_FALSE(error.description.empty());
+    EXPECT_TRUE(f.model->searchResults().empty());
+    f.model->replaceAllWithText(u"x");
+    EXPECT_EQ(f.text(), "abc abc");
+    EXPECT_FALSE(f.model->canUndo());
+}
+
+TEST(SearchTest, ReplaceOneWithTemplateAndClearsResults) {
+    KREditorFixture f("key=value");
+    KRError error;
+    ASSERT_TRUE(f.model->searchForString(u"(\\w+)=(\\w+)", kRegex, error));
+    auto results = f.model->searchResults();
+    ASSERT_EQ(results.size(), 1u);
+    f.model->replaceSearchResult(results[0], u"\\U$2\\E: $1");
+    EXPECT_EQ(f.text(), "VALUE: key");
+    EXPECT_TRUE(f.model->searchResults().empty());
+    EXPECT_EQ(f.model->selectedRange(), (KRRange{10, 0}));
+}
+
+// Replace-all with 15 and with 16 results: the same text, one undo step either way, and from 16 results on
+// one change of the document.
+class ReplaceAll : public ::testing::TestWithParam<int> {};
+
+struct ChangeCounter : KRCodeEditorContentModelObserver {
+    int changes = 0;
+    void contentDidChange(const KRCodeEditorChange&) override { ++changes; }
+};
+
+TEST_P(ReplaceAll, OneUndoStep) {
+    const int n = GetParam();
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "k" + std::to_string(i) + "=v;\n";
+    KREditorFixture f(text);
+    f.type("#");
+    ChangeCounter counter;
+    f.model->setObserver(&counter);
+    KRError error;
+    ASSERT_TRUE(f.model->searchForString(u"k(\\d+)=", kRegex, error));
+    ASSERT_EQ(f.model->searchResults().size(), static_cast<size_t>(n));
+    f.model->replaceAllWithText(u"key$1 := ");
+    f.endEvent();
+    EXPECT_EQ(counter.changes, n <= 15 ? n : 1);
+    std::string expected = "#";
+    for (int i = 0; i < n; ++i)
+        expected += "key" + std::to_string(i) + " := v;\n";
+    EXPECT_EQ(f.text(), expected);
+    EXPECT_TRUE(f.model->searchResults().empty());
+    f.model->undo();
+    EXPECT_EQ(f.text(), "#" + text);
+    f.model->redo();
+    EXPECT_EQ(f.text(), expected);
+    EXPECT_EQ(f.model->checkInvariants(), "");
+    f.model->setObserver(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editing, ReplaceAll, ::testing::Values(1, 15, 16, 40));
+
+TEST(SearchTest, ReplaceAllLineFeedsJoinsLinesWithoutTrailingBlank) {
+    KREditorFixture f("one\ntwo");
+    KRError error;
+    ASSERT_TRUE(f.model->searchForString(u"\n", kPlain, error));
+    f.model->replaceAllWithText(u" ");
+    EXPECT_EQ(f.text(), "one two");
+}
+
+TEST(SearchTest, ReplaceAllByNothingEmptiesTheText) {
+    std::string text(40, 'x');
+    KREditorFixture f(text);
+    KRError error;
+    ASSERT_TRUE(f.model->searchForString(u"x", kPlain, error));
+    f.model->replaceAllWithText(u"");
+    EXPECT_EQ(f.text(), "");
+    EXPECT_EQ(f.model->checkInvariants(), "");
+    f.model->undo();
+    EXPECT_EQ(f.text(), text);
+}
+
+TEST(SearchTest, PhysicalLineNumbers) {
+    KREditorFixture f("a\nb\nc");
+    EXPECT_EQ(f.model->physicalLineNumberForLocation(2), KRLineIndex(1));
+    EXPECT_EQ(f.model->physicalLineNumberForLocation(100), KRLineIndex(0));
+}
+
+} // namespace
+} // namespace kr
