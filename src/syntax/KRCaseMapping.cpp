@@ -1,5 +1,6 @@
 #include "syntax/KRCaseMapping.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <climits>
@@ -29,6 +30,12 @@ std::u16string mapped(std::u16string_view text, CaseMapping mapping) {
     return result;
 }
 
+// Folding takes options where the other mappings take a locale.
+int32_t foldCase(UChar* destination, int32_t capacity, const UChar* source, int32_t length, const char*,
+                 UErrorCode* error) {
+    return u_strFoldCase(destination, capacity, source, length, U_FOLD_CASE_DEFAULT, error);
+}
+
 } // namespace
 
 std::u16string KRUppercaseString(std::u16string_view text) {
@@ -37,6 +44,10 @@ std::u16string KRUppercaseString(std::u16string_view text) {
 
 std::u16string KRLowercaseString(std::u16string_view text) {
     return mapped(text, u_strToLower);
+}
+
+std::u16string KRFoldCaseString(std::u16string_view text) {
+    return mapped(text, foldCase);
 }
 
 } // namespace kr
