@@ -3,6 +3,8 @@
 #include "document/KRHeightTree.h"
 #include "document/KRTextDocument.h"
 #include "editing/KRCodeEditorChangeTracker.h"
+#include "editing/KRCodeEditorCompletionState.h"
+#include "editing/KRCodeEditorSnippetManager.h"
 #include "foundation/KRLog.h"
 #include "syntax/KRBackgroundHighlighter.h"
 #include "syntax/KRDocumentHighlighter.h"
@@ -47,6 +49,11 @@ KRCodeEditorContentModel::KRCodeEditorContentModel(KRCodeEditorServices services
     shiftRightCall_ = services_.scheduler.makeDelayedCall([this] { shiftRight(); });
     nextTabCall_ = services_.scheduler.makeDelayedCall([this] { snippetGotoNextTab(); });
     acceptCompletionCall_ = services_.scheduler.makeDelayedCall([this] { acceptCompletion(); });
+    snippetManager_ = std::make_unique<KRCodeEditorSnippetManager>(*this);
+    codeCompletion_ = std::make_unique<KRCodeEditorCompletionState>(
+        *this, *snippetManager_, services_.scheduler, services_.completions);
+    // A snippet moving to its next field offers completion there.
+    snippetManager_->setDidSelectField([this] { codeCompletion_->scheduleRequest(); });
     outsideChangeObserver_ = KRNotificationCenter::defaultCenter().addObserver(
         KRTextDocumentDidChangeNotification, document_.get(), [this](const KRNotification&) {
             if (!changingDocument_) documentChangedOutside();
@@ -63,6 +70,8 @@ KRCodeEditorContentModel::~KRCodeEditorContentModel() {
 
 void KRCodeEditorContentModel::setText(std::u16string_view text) {
     forgetTypedKeys();
+    cancelSnippet();
+    cancelCodeCompletion();
     cancelBackgroundHighlighting();
     undoStack_->removeAllActions();
     undoStack_->disableUndoRegistration();
@@ -85,6 +94,8 @@ std::u16string KRCodeEditorContentModel::text() const {
 
 void KRCodeEditorContentModel::loadString(std::u16string_view text, KRSyntaxNode* syntaxNode) {
     forgetTypedKeys();
+    cancelSnippet();
+    cancelCodeCompletion();
     cancelBackgroundHighlighting();
     undoStack_->removeAllActions();
     undoStack_->disableUndoRegistration();

@@ -27,7 +27,10 @@
 namespace kr {
 
 class KRBackgroundHighlighter;
+class KRCodeCompletionCollection;
 class KRCodeEditorChangeTracker;
+class KRCodeEditorCompletionState;
+class KRCodeEditorSnippetManager;
 class KRDocumentHighlighter;
 class KRHeightTree;
 class KRSyntaxDefinitionCollection;
@@ -43,6 +46,7 @@ struct KRCodeEditorServices {
     KRClipboard& clipboard;
     KRAbbreviationService* abbreviations = nullptr;
     KRSyntaxDefinitionCollection* collection = nullptr; // none: the shared collection
+    KRCodeCompletionCollection* completions = nullptr;  // none: the shared completion definitions
 };
 
 // The actions of the edit menu whose availability the model decides.
@@ -216,6 +220,13 @@ public:
     void cancelBackgroundHighlighting();
     bool backgroundHighlightingInProgress() const;
 
+    // --- Editing aids ---
+    // Snippet mode (a snippet inserted with insertSnippet) and the completion list of this editor.
+    KRCodeEditorSnippetManager& snippetManager() { return *snippetManager_; }
+    KRCodeEditorCompletionState& codeCompletion() { return *codeCompletion_; }
+    // Tells the observer that the completion list changed.
+    void completionStateDidChange();
+
     std::string checkInvariants() const;
 
 private:
@@ -248,6 +259,7 @@ private:
     bool completionHasResult() const;
     void acceptCompletion();
     void cancelCodeCompletion();
+    void scheduleCodeCompletion();
     void selectionDidChangeForCompletion();
 
     KRCodeEditorServices services_;
@@ -265,6 +277,8 @@ private:
     std::unique_ptr<KRDelayedCall> shiftRightCall_;
     std::unique_ptr<KRDelayedCall> nextTabCall_;
     std::unique_ptr<KRDelayedCall> acceptCompletionCall_;
+    std::unique_ptr<KRCodeEditorSnippetManager> snippetManager_;
+    std::unique_ptr<KRCodeEditorCompletionState> codeCompletion_;
     bool zoomAnimated_ = true;
 
     KRRange selectedRange_;

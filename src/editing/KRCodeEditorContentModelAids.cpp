@@ -1,21 +1,42 @@
-// Where the snippet manager and the completion list take part in typing. Neither is attached yet: no
-// snippet is active and the list holds no result.
+// Where the snippet manager and the completion list take part in typing.
+#include "editing/KRCodeEditorCompletionState.h"
 #include "editing/KRCodeEditorContentModel.h"
+#include "editing/KRCodeEditorSnippetManager.h"
 
 namespace kr {
 
 bool KRCodeEditorContentModel::snippetIsActive() const {
-    return false;
+    return snippetManager_->isActive();
 }
-void KRCodeEditorContentModel::snippetGotoNextTab() {}
-void KRCodeEditorContentModel::snippetGotoPreviousTab() {}
-void KRCodeEditorContentModel::snippetDidReplace(KRRange, std::u16string_view) {}
-void KRCodeEditorContentModel::cancelSnippet() {}
+void KRCodeEditorContentModel::snippetGotoNextTab() {
+    snippetManager_->gotoNextTab();
+}
+void KRCodeEditorContentModel::snippetGotoPreviousTab() {
+    snippetManager_->gotoPreviousTab();
+}
+void KRCodeEditorContentModel::snippetDidReplace(KRRange range, std::u16string_view text) {
+    snippetManager_->replaceRangeWithText(range, text);
+}
+void KRCodeEditorContentModel::cancelSnippet() {
+    snippetManager_->cancelSnippet();
+}
 bool KRCodeEditorContentModel::completionHasResult() const {
-    return false;
+    return codeCompletion_->hasResult();
 }
-void KRCodeEditorContentModel::acceptCompletion() {}
-void KRCodeEditorContentModel::cancelCodeCompletion() {}
-void KRCodeEditorContentModel::selectionDidChangeForCompletion() {}
+void KRCodeEditorContentModel::acceptCompletion() {
+    codeCompletion_->acceptCompletion();
+}
+void KRCodeEditorContentModel::cancelCodeCompletion() {
+    codeCompletion_->clear();
+}
+void KRCodeEditorContentModel::scheduleCodeCompletion() {
+    codeCompletion_->scheduleRequest();
+}
+void KRCodeEditorContentModel::selectionDidChangeForCompletion() {
+    codeCompletion_->selectionDidChange();
+}
+void KRCodeEditorContentModel::completionStateDidChange() {
+    if (observer_) observer_->completionDidChange();
+}
 
 } // namespace kr

@@ -151,6 +151,7 @@ void KRCodeEditorContentModel::replaceRange(std::optional<KRRange> optionalRange
     undoStack_->setActionName(actionNameFor(range, text));
     if (notify && observer_) observer_->textDidChange();
     if (snippetIsActive()) snippetDidReplace(range, text);
+    scheduleCodeCompletion();
 }
 
 void KRCodeEditorContentModel::insertText(std::u16string_view text, bool notify) {
