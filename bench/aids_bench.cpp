@@ -1,6 +1,7 @@
 // Completion candidates for a prefix, with 10,000 words in the sets (two sets of 5,000 offered by one
-// context, as a language's keywords and library words are). Beside it, the reference: a plain linear
-// scan of the same words, each compared case-insensitively with the prefix, the hits then sorted.
+// context, as a language's keywords and library words are), found through each set's sorted index.
+// Beside it, the references: a plain linear scan of the same words, each folded and compared with the
+// prefix, the hits then sorted; and the same scan over words folded beforehand.
 
 #include "aids/KRCodeCompletionCollection.h"
 #include "foundation/KRJSON.h"
@@ -35,7 +36,7 @@ std::vector<std::string> words() {
         for (size_t j = 0; j < length; ++j)
             word += letters[std::min<size_t>(random() % 26, random() % 26)];
         if (random() % 5 == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
-        if (random() % 7 == 0) word.insert(word.size() / 2, "_");
+        if (random() % 7 == 0) word = word.substr(0, length / 2) + "_" + word.substr(length / 2);
         result.push_back(word);
     }
     return result;
@@ -45,6 +46,7 @@ struct Fixture {
     kr::KRCodeCompletionCollection collection;
     std::vector<const kr::KRCodeCompletionContext*> contexts;
     std::vector<std::u16string> plainWords;
+    std::vector<std::u16string> foldedWords;
 
     Fixture() {
         const std::vector<std::string> all = words();
@@ -52,6 +54,7 @@ struct Fixture {
         for (size_t i = 0; i < all.size(); ++i) {
             (i % 2 ? second : first).emplace_back(all[i]);
             plainWords.push_back(kr::KRUTF8ToUTF16(all[i]));
+            foldedWords.push_back(kr::KRFoldCaseString(plainWords.back()));
         }
         kr::KRValue::Dictionary context{{"scope", "source.bench"},
                                         {"pattern", "(?<![\\w.])(\\w+)"},
@@ -115,8 +118,26 @@ void BM_LinearScanReference(benchmark::State& state) {
     state.SetLabel(std::string("prefix '") + kPrefixes[state.range(0)] + "'");
 }
 
+// The same scan over words folded beforehand: what is left of a scan when folding is free.
+void BM_LinearScanPrefoldedReference(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::u16string prefix = kr::KRFoldCaseString(kr::KRUTF8ToUTF16(kPrefixes[state.range(0)]));
+    size_t found = 0;
+    for (auto _ : state) {
+        std::vector<const std::u16string*> hits;
+        for (const std::u16string& folded : f.foldedWords)
+            if (folded.starts_with(prefix)) hits.push_back(&folded);
+        std::sort(hits.begin(), hits.end(), [](auto* a, auto* b) { return *a < *b; });
+        found = hits.size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["candidates"] = static_cast<double>(found);
+    state.SetLabel(std::string("prefix '") + kPrefixes[state.range(0)] + "'");
+}
+
 BENCHMARK(BM_CompletionCandidates)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinearScanReference)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinearScanPrefoldedReference)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
