@@ -87,25 +87,33 @@ bool KRSnippetExpansion::isInside(uint32_t index, uint32_t ancestor) const {
 void KRSnippetExpansion::adjustIntervals(uint32_t index, uint32_t location, uint32_t replacedLength,
                                          uint32_t newLength) {
     const int64_t difference = int64_t(newLength) - int64_t(replacedLength);
-    if (difference == 0) return;
+    // No shortcut for an equal length: the fields inside replaced text go all the same.
     const KRRange edited = tabIntervals_[index].range;
     const uint32_t editEnd = location + replacedLength;
-    // A position after the replaced text moves with it, one before it stays, one inside it goes to the
-    // edge of the new text on its side. At an insertion point an end counts as after, a start as before.
-    auto mapped = [&](uint32_t position, bool isEnd) -> uint32_t {
-        const auto moved = static_cast<uint32_t>(int64_t(position) + difference);
-        if (isEnd)
-            return position >= editEnd ? moved : position <= location ? position : location + newLength;
-        return position <= location ? position : position >= editEnd ? moved : location;
+    // The end position after the replaced text moves with it; inside it, it goes after the new text.
+    auto mappedEnd = [&](uint32_t position) -> uint32_t {
+        if (position >= editEnd) return static_cast<uint32_t>(int64_t(position) + difference);
+        return position <= location ? position : location + newLength;
     };
     for (uint32_t j = 0; j < tabIntervals_.size(); ++j) {
         KRRange& range = tabIntervals_[j].range;
         if (j == index || isInside(index, j)) {
             range.length = static_cast<uint32_t>(int64_t(range.length) + difference);
         } else if (isInside(j, index)) {
-            const uint32_t start = mapped(range.location, false);
-            const uint32_t end = std::max(start, mapped(range.end(), true));
-            range = {start, end - start};
+            // What the replaced text held is gone: a mirror or transformation replaced whole takes the
+            // fields of its placeholder with it; a part outside a partial replacement keeps its place.
+            if (location == edited.location && replacedLength == edited.length) {
+                range = {location + newLength, 0};
+                continue;
+            }
+            const uint32_t start = range.location <= location ? range.location
+                                   : range.location >= editEnd
+                                       ? static_cast<uint32_t>(range.location + difference)
+                                       : location + newLength;
+            const uint32_t end = range.end() <= location  ? range.end()
+                                 : range.end() >= editEnd ? static_cast<uint32_t>(range.end() + difference)
+                                                          : location;
+            range = {start, std::max(start, end) - start};
         } else if (range.location > edited.location || (range.location == edited.location && j > index)) {
             if (range.location >= edited.end())
                 range.location = static_cast<uint32_t>(int64_t(range.location) + difference);
@@ -113,7 +121,7 @@ void KRSnippetExpansion::adjustIntervals(uint32_t index, uint32_t location, uint
     }
     const bool endIsAfter =
         endLocation_ > edited.location || (endLocation_ == edited.location && intervalsBeforeEnd_ > index);
-    if (endIsAfter) endLocation_ = mapped(endLocation_, true);
+    if (endIsAfter) endLocation_ = mappedEnd(endLocation_);
     length_ = static_cast<uint32_t>(int64_t(length_) + difference);
 }
 
