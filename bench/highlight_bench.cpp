@@ -10,6 +10,8 @@
 #include "syntax/KRSyntaxDefinitionCollection.h"
 #include "syntax/KRSyntaxTheme.h"
 
+#include "KRBenchmarkText.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,36 +23,7 @@ namespace {
 
 using namespace kr;
 
-// Program-like text: functions with blocks, calls, strings, numbers and comments; deterministic. Every line
-// is a text of its own (its number is in it), as in real code: the parser answers a repeated line in the
-// same state without searching, which would make the figures those of repeats.
-std::u16string cLikeText(uint32_t lines) {
-    std::mt19937 random(3);
-    const char* statements[] = {
-        "    int count = compute(value, #);",
-        "    if (count > #) return count; // done",
-        "    printf(\"%d items #\\n\", count);",
-        "    for (int i = 0; i < #; i++) total += weigh(i, 3.5);",
-        "    /* a short note */ static const char *name# = \"box\";",
-        "    while (ready()) { step#(); }",
-    };
-    std::string text;
-    for (uint32_t line = 0; line < lines;) {
-        text += "static int function" + std::to_string(line) + "(int value) {\n";
-        ++line;
-        for (int i = 0; i < 8 && line < lines; ++i, ++line) {
-            const std::string_view statement = statements[random() % 6];
-            const size_t mark = statement.find('#');
-            text += statement.substr(0, mark);
-            text += std::to_string(line);
-            text += statement.substr(mark + 1);
-            text += '\n';
-        }
-        text += "}\n";
-        ++line;
-    }
-    return KRUTF8ToUTF16(text);
-}
+using bench::cLikeText;
 
 struct Fixture {
     Fixture() {

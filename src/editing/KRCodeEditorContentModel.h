@@ -237,8 +237,16 @@ private:
     // The one path of every document change: the bookkeeping, the highlighting slice, the report.
     void replaceDocumentRange(KRRange range, std::u16string_view text);
     void finishChange(KRCodeEditorChange& change);
-    void registerUndoForReplacement(KRRange range, const std::u16string& old, bool replaceAllRunning);
-    void replaceWholeText(std::u16string_view text);
+    void registerUndoForReplacement(KRRange range, std::u16string old, bool replaceAllRunning);
+    // One replacement of a replace-all: the range in the text it applies to and what takes its place.
+    struct ReplacementPiece {
+        KRRange range;
+        std::u16string text;
+    };
+    // Applies pieces (in order, apart) as one document change and registers their inverse; false (nothing
+    // changed) when they do not fit the text.
+    [[nodiscard]] bool applyReplacements(std::vector<ReplacementPiece> pieces, bool caretBehind);
+    void undoReplacements(std::vector<ReplacementPiece> pieces);
     void shiftBlock(bool right);
     void applySelection(KRRange range, bool notify);
     KRRange clampedSelection(KRRange range) const;

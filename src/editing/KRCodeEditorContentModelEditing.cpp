@@ -134,7 +134,7 @@ void KRCodeEditorContentModel::replaceRange(std::optional<KRRange> optionalRange
 
     if (notify && observer_) observer_->textWillChange();
     modified_ = true;
-    const std::u16string old = document_->substringWithRange(range);
+    std::u16string old = document_->substringWithRange(range);
     replaceDocumentRange(range, text);
 
     KRRange selection = selectedRange_;
@@ -147,7 +147,7 @@ void KRCodeEditorContentModel::replaceRange(std::optional<KRRange> optionalRange
     if (observer_) observer_->stopCaretBlinking();
     setSelectedRange(selection, true, notify);
 
-    registerUndoForReplacement({range.location, inserted}, old, replaceAllRunning_);
+    registerUndoForReplacement({range.location, inserted}, std::move(old), replaceAllRunning_);
     undoStack_->setActionName(actionNameFor(range, text));
     if (notify && observer_) observer_->textDidChange();
     if (snippetIsActive()) snippetDidReplace(range, text);
@@ -170,22 +170,27 @@ void KRCodeEditorContentModel::rawReplaceRange(KRRange range, std::u16string_vie
     clearSearch();
     if (notify && observer_) observer_->textWillChange();
     modified_ = true;
-    const std::u16string old = document_->substringWithRange(range);
+    std::u16string old = document_->substringWithRange(range);
     replaceDocumentRange(range, text);
     // The selection stays, but an edit elsewhere may have shortened the text under it or put a CR before
     // an LF at one of its ends.
     if (const KRRange clamped = clampedSelection(selectedRange_); clamped != selectedRange_)
         setSelectedRange(clamped, false, notify);
     cancelCodeCompletion();
-    registerUndoForReplacement({range.location, static_cast<uint32_t>(text.size())}, old, replaceAllRunning_);
+    registerUndoForReplacement({range.location, static_cast<uint32_t>(text.size())}, std::move(old),
+                               replaceAllRunning_);
     undoStack_->setActionName(actionNameFor(range, text));
     if (notify && observer_) observer_->textDidChange();
 }
 
-void KRCodeEditorContentModel::registerUndoForReplacement(KRRange range, const std::u16string& old,
+void KRCodeEditorContentModel::registerUndoForReplacement(KRRange range, std::u16string old,
                                                           bool replaceAllRunning) {
     undoStack_->registerUndo(
-        [this, range, old, replaceAllRunning] { undoReplaceRange(range, old, replaceAllRunning); });
+        // A step runs once, so its text moves on instead of being copied (a replace-all holds the whole
+        // text).
+        [this, range, old = std::move(old), replaceAllRunning]() mutable {
+            undoReplaceRange(range, std::move(old), replaceAllRunning);
+        });
 }
 
 void KRCodeEditorContentModel::undoReplaceRange(KRRange range, std::u16string text, bool replaceAllRunning) {
@@ -194,9 +199,8 @@ void KRCodeEditorContentModel::undoReplaceRange(KRRange range, std::u16string te
     cancelSnippet();
     clearSearch();
     const uint32_t length = document_->textLength();
-    // A step recorded against another text (the document was replaced behind the stack's back) must not
-    // touch this one, and never the terminator.
-    // The whole text, terminator included, is replaced only by a text that keeps one (replace-all).
+    // A step recorded against another text must not touch this one, and never the terminator; only a
+    // replace-all's step replaces the whole text, terminator included, by a text that keeps one.
     const bool whole = range.location == 0 && range.length == length && !text.empty() && text.back() == u'\n';
     if (!whole &&
         (length == 0 || range.location > length - 1 || range.length > length - 1 - range.location)) {
@@ -205,10 +209,11 @@ void KRCodeEditorContentModel::undoReplaceRange(KRRange range, std::u16string te
         return;
     }
     modified_ = true;
-    const std::u16string old = document_->substringWithRange(range);
+    std::u16string old = document_->substringWithRange(range);
     replaceDocumentRange(range, text);
-    registerUndoForReplacement({range.location, static_cast<uint32_t>(text.size())}, old, replaceAllRunning);
-    setSelectedRange({range.location + static_cast<uint32_t>(text.size()), 0});
+    const uint32_t inserted = static_cast<uint32_t>(text.size());
+    registerUndoForReplacement({range.location, inserted}, std::move(old), replaceAllRunning);
+    setSelectedRange({range.location + inserted, 0});
     if (observer_) {
         observer_->stopCaretBlinking();
         observer_->setNeedsLayout();

@@ -3,6 +3,7 @@
 
 #include "document/KRTextDocument.h"
 #include "editing/KRTextSearch.h"
+#include "foundation/KRLog.h"
 #include "syntax/KRReplaceStringParser.h"
 
 namespace kr {
@@ -78,46 +79,82 @@ void KRCodeEditorContentModel::replaceAllWithText(std::u16string_view replacemen
         }
     } else {
         replaceAllRunning_ = false;
-        // One document change: the new text is put together here and replaces the old at once.
-        std::u16string replaced;
+        std::vector<ReplacementPiece> pieces;
+        pieces.reserve(results.size());
         {
             std::lock_guard lock(document_->lock());
             std::u16string_view text = document_->text();
-            replaced.reserve(text.size());
-            uint32_t position = 0;
             for (const KRCodeEditorSearchResult& result : results) {
-                replaced.append(text.substr(position, result.foundRange.location - position));
                 if (result.groups) {
-                    replaced += KRReplaceStringParser::replacementStringForResult(
-                        *result.groups, text, 0, replacement.data(),
-                        static_cast<uint32_t>(replacement.size()));
+                    pieces.push_back({result.foundRange, KRReplaceStringParser::replacementStringForResult(
+                                                             *result.groups, text, 0, replacement.data(),
+                                                             static_cast<uint32_t>(replacement.size()))});
                 } else {
-                    replaced.append(replacement);
+                    pieces.push_back({result.foundRange, std::u16string(replacement)});
                 }
-                position = result.foundRange.end();
             }
-            replaced.append(text.substr(position));
         }
-        replaceWholeText(replaced);
+        (void)applyReplacements(std::move(pieces), false);
     }
     replaceAllRunning_ = false;
     if (observer_) observer_->setNeedsDisplay(KRRedrawRequest::everything());
 }
 
-void KRCodeEditorContentModel::replaceWholeText(std::u16string_view text) {
+bool KRCodeEditorContentModel::applyReplacements(std::vector<ReplacementPiece> pieces, bool caretBehind) {
     cancelBackgroundHighlighting();
     clearSearch();
-    if (observer_) observer_->textWillChange();
+    std::u16string result;
+    std::vector<ReplacementPiece> inverse;
+    {
+        std::lock_guard lock(document_->lock());
+        std::u16string_view text = document_->text();
+        // In order, apart, and never the terminator; a step that does not fit this text changes nothing.
+        uint32_t position = 0;
+        for (const ReplacementPiece& piece : pieces) {
+            if (piece.range.location < position || piece.range.end() + 1 > text.size()) {
+                KRLog("replacement of {%u, %u} does not fit a text of %zu units: ignored",
+                      piece.range.location, piece.range.length, text.size());
+                return false;
+            }
+            position = piece.range.end();
+        }
+        if (observer_) observer_->textWillChange();
+        result.reserve(text.size() + text.size() / 8);
+        inverse.reserve(pieces.size());
+        position = 0;
+        for (ReplacementPiece& piece : pieces) {
+            result.append(text.substr(position, piece.range.location - position));
+            const auto at = static_cast<uint32_t>(result.size());
+            inverse.push_back({{at, static_cast<uint32_t>(piece.text.size())},
+                               std::u16string(text.substr(piece.range.location, piece.range.length))});
+            result.append(piece.text);
+            position = piece.range.end();
+        }
+        result.append(text.substr(position));
+    }
     modified_ = true;
-    const uint32_t length = document_->textLength();
-    std::u16string old = document_->substringWithRange({0, length});
-    replaceDocumentRange({0, length}, text);
-    registerUndoForReplacement({0, static_cast<uint32_t>(text.size())}, old, replaceAllRunning_);
+    // One change of the document: the line tree, height tree and highlighter rebuild once.
+    replaceDocumentRange({0, document_->textLength()}, result);
+    result = std::u16string();
+    const uint32_t caret = inverse.empty() ? 0 : inverse.back().range.end();
+    // The inverse keeps only the replaced pieces, not the whole text.
+    undoStack_->registerUndo(
+        [this, inverse = std::move(inverse)]() mutable { undoReplacements(std::move(inverse)); });
     undoStack_->setActionName("undo.replaceText");
-    KRRange selection = selectedRange_;
-    if (selection.location == 0) selection = {static_cast<uint32_t>(text.size()), 0};
-    setSelectedRange(selection, true, true);
+    // A replace-all leaves the selection where it was; undo and redo put the caret behind the last piece.
+    setSelectedRange(caretBehind ? KRRange{caret, 0} : clampedSelection(selectedRange_), true, true);
     if (observer_) observer_->textDidChange();
+    return true;
+}
+
+void KRCodeEditorContentModel::undoReplacements(std::vector<ReplacementPiece> pieces) {
+    forgetTypedKeys();
+    cancelSnippet();
+    if (!applyReplacements(std::move(pieces), true)) return;
+    if (observer_) {
+        observer_->stopCaretBlinking();
+        observer_->setNeedsLayout();
+    }
 }
 
 } // namespace kr

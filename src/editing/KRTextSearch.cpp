@@ -1,5 +1,7 @@
 #include "editing/KRTextSearch.h"
 
+#include "editing/KRRegexPrefilter.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uregex.h>
@@ -91,6 +93,13 @@ void plainSearch(std::u16string_view text, std::u16string_view query, KRSearchOp
     }
 }
 
+// Lines holding the literal less than this many units apart are searched together.
+constexpr size_t kRegionGap = 2048;
+
+bool isLineTerminator(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 struct RegexCloser {
     void operator()(URegularExpression* regex) const { uregex_close(regex); }
 };
@@ -141,18 +150,49 @@ bool KRTextSearch::search(std::u16string_view text, std::u16string_view query, K
         error = {errorDomain, status, std::string("The search failed: ") + u_errorName(status)};
         return false;
     }
-    while (uregex_findNext(regex.get(), &status) && U_SUCCESS(status)) {
-        std::vector<KRRange> ranges(static_cast<size_t>(groups) + 1);
-        for (int32_t g = 0; g <= groups; ++g) {
-            int32_t start = uregex_start(regex.get(), g, &status);
-            int32_t end = uregex_end(regex.get(), g, &status);
-            ranges[static_cast<size_t>(g)] =
-                start < 0 ? KRRange{KRNotFound, 0}
-                          : KRRange{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)};
+    auto collect = [&] {
+        while (uregex_findNext(regex.get(), &status) && U_SUCCESS(status)) {
+            std::vector<KRRange> ranges(static_cast<size_t>(groups) + 1);
+            for (int32_t g = 0; g <= groups; ++g) {
+                int32_t start = uregex_start(regex.get(), g, &status);
+                int32_t end = uregex_end(regex.get(), g, &status);
+                ranges[static_cast<size_t>(g)] =
+                    start < 0 ? KRRange{KRNotFound, 0}
+                              : KRRange{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)};
+            }
+            const KRRange found = ranges[0];
+            if (options.wholeWords && !isWholeWordRange(found, text)) continue;
+            results.push_back({found, std::move(ranges)});
         }
-        const KRRange found = ranges[0];
-        if (options.wholeWords && !isWholeWordRange(found, text)) continue;
-        results.push_back({found, std::move(ranges)});
+    };
+    if (auto prefilter = KRRegexPrefilter::analyze(query, options.caseSensitive)) {
+        // Only the lines holding the literal every match contains are searched, each as a region whose
+        // bounds are transparent, so look-arounds and anchors see the text around it.
+        const size_t n = text.size();
+        size_t from = 0;
+        size_t at = prefilter->find(text, 0);
+        while (U_SUCCESS(status) && at < n) {
+            size_t lineStart = at, lineEnd = at;
+            while (lineStart > from && !isLineTerminator(text[lineStart - 1]))
+                --lineStart;
+            while (lineEnd < n && !isLineTerminator(text[lineEnd]))
+                ++lineEnd;
+            // Lines with the literal close together are searched as one region: each region costs the
+            // expression a reset.
+            at = prefilter->find(text, lineEnd);
+            while (at < n && at - lineEnd < kRegionGap) {
+                lineEnd = at;
+                while (lineEnd < n && !isLineTerminator(text[lineEnd]))
+                    ++lineEnd;
+                at = prefilter->find(text, lineEnd);
+            }
+            uregex_setRegion(regex.get(), static_cast<int32_t>(lineStart), static_cast<int32_t>(lineEnd),
+                             &status);
+            collect();
+            from = lineEnd;
+        }
+    } else {
+        collect();
     }
     if (U_FAILURE(status)) {
         // A runaway expression (ICU's limits): the results found so far stand, the reason is reported.
