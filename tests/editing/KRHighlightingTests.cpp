@@ -53,43 +53,48 @@ struct HighlightedEditor {
     }
     ~HighlightedEditor() { model->setObserver(nullptr); }
 
-    // Turns the loop until the background run has reported, or a generous while has passed.
-    bool waitForHighlightReport(int count) {
-        for (int i = 0; i < 6000 && reports.highlightReports < count; ++i) {
+    // Turns the loop until the background run has highlighted everything and its reports have arrived, or
+    // a generous while has passed; then no run is left and no report is on its way.
+    bool waitUntilHighlighted(int reportsAtLeast) {
+        for (int i = 0; i < 6000; ++i) {
             scheduler.advance(200ms);
+            if (model->highlighter()->firstInvalidLine() == KRDocumentHighlighter::kNoInvalidLine &&
+                reports.highlightReports >= reportsAtLeast)
+                break;
             std::this_thread::sleep_for(10ms);
         }
-        return reports.highlightReports >= count;
+        model->cancelBackgroundHighlighting();
+        scheduler.endEvent();
+        return model->highlighter()->firstInvalidLine() == KRDocumentHighlighter::kNoInvalidLine &&
+               reports.highlightReports >= reportsAtLeast;
     }
 };
 
 TEST(HighlightingTest, LoadingHighlightsInTheBackgroundAndReportsOnTheMainLoop) {
     HighlightedEditor editor(500);
-    ASSERT_TRUE(editor.waitForHighlightReport(1));
-    editor.model->cancelBackgroundHighlighting();
+    ASSERT_TRUE(editor.waitUntilHighlighted(1));
     EXPECT_NE(editor.model->highlighter()->highlightedLineIfAvailableWithNumber(500), nullptr);
 }
 
 TEST(HighlightingTest, TypingRunsTheSliceNowAndTheRestAfterThePause) {
     HighlightedEditor editor(500);
-    ASSERT_TRUE(editor.waitForHighlightReport(1));
-    editor.model->cancelBackgroundHighlighting();
+    ASSERT_TRUE(editor.waitUntilHighlighted(1));
     const int before = editor.reports.highlightReports;
 
     // Opening a comment on line 2 changes the colours of everything below it.
-    editor.model->setSelectedRange({14, 0});
+    editor.model->setSelectedRange({15, 0});
     editor.model->insertText(u"/*");
     editor.scheduler.endEvent();
     ASSERT_EQ(editor.reports.changes.size(), 1u);
     const KRCodeEditorChange& change = editor.reports.changes[0];
-    EXPECT_EQ(change.highlightedLineCount, 100u); // the synchronous slice
+    // The synchronous slice: more than the edited line, at most 100 lines (fewer when its 0.03 s run out).
+    EXPECT_GT(change.highlightedLineCount, 1u);
+    EXPECT_LE(change.highlightedLineCount, 100u);
     EXPECT_EQ(change.redraw, KRRedrawRequest::fromLine(KRLineIndex(1)));
     EXPECT_TRUE(editor.model->backgroundHighlightingInProgress()); // waiting for the pause
     EXPECT_EQ(editor.reports.highlightReports, before);
 
-    ASSERT_TRUE(editor.waitForHighlightReport(before + 1));
-    editor.model->cancelBackgroundHighlighting();
-    EXPECT_EQ(editor.model->highlighter()->firstInvalidLine(), KRDocumentHighlighter::kNoInvalidLine);
+    EXPECT_TRUE(editor.waitUntilHighlighted(before + 1));
 }
 
 TEST(HighlightingTest, AnEditInsideOneLineRedrawsThatLine) {
