@@ -53,6 +53,7 @@ KRDocumentHighlighter::KRDocumentHighlighter(KRTextDocument& document, KRSyntaxN
       currentScope_(scopeTree_.rootNode()), parser_(std::make_unique<KRSyntaxParser>()) {
     parser_->setDataSource(this);
     parser_->setDelegate(this);
+    parser_->setBaseSyntaxNode(syntaxNode);
     std::lock_guard documentLock(document_.lock());
     rebuildLists();
     auto& center = KRNotificationCenter::defaultCenter();
@@ -233,7 +234,6 @@ std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLine(uint32_
     currentLineText_ = document_.stringOfLineIncludingDelimiter(line.get()).value_or(std::u16string());
     currentLineHanded_ = false;
     endOfLineSpanStack_.reset();
-    collection_.setCurrentBaseNode(baseSyntaxNode_);
     parser_->continueParsingWithStack(startSpanStack_);
 
     ScopedLineRef scopedLine = std::move(highlightedLine_);
@@ -332,8 +332,8 @@ KRScopeTreeNode* KRDocumentHighlighter::scopeNodeForStack(const StackRef& stack)
         if (!rule) continue;
         uint32_t levels = 0;
         if (rule->beginString()) {
-            if (rule->name()) node = node->subnodesWithScopeName(*rule->name(), levels);
-            if (rule->contentName()) node = node->subnodesWithScopeName(*rule->contentName(), levels);
+            if ((*entry)->name()) node = node->subnodesWithScopeName(*(*entry)->name(), levels);
+            if ((*entry)->contentName()) node = node->subnodesWithScopeName(*(*entry)->contentName(), levels);
         } else if (rule->scopeName()) {
             node = node->subnodesWithScopeName(*rule->scopeName(), levels);
         }

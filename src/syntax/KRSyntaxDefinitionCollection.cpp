@@ -187,6 +187,7 @@ KRSyntaxNode* KRSyntaxDefinitionCollection::addSyntaxDefinition(KRValue::Diction
         replacedSyntaxDefinitions_.push_back(std::move(it->second));
         it->second = std::move(root);
     }
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     return result;
 }
 
@@ -213,6 +214,18 @@ void KRSyntaxDefinitionCollection::loadTheme(const fs::path& path) {
 KRSyntaxNode* KRSyntaxDefinitionCollection::rootSyntaxNodeForScopeName(std::string_view scopeName) const {
     auto it = syntaxDefinitions_.find(scopeName);
     return it == syntaxDefinitions_.end() ? nullptr : it->second.get();
+}
+
+std::vector<KRSyntaxNode*>
+KRSyntaxDefinitionCollection::injectionGrammarsFor(std::string_view scopeName) const {
+    std::vector<KRSyntaxNode*> grammars;
+    for (const auto& [scope, root] : syntaxDefinitions_) {
+        if (!root->injectionSelector()) continue;
+        const auto& targets = root->injectTo();
+        if (std::find(targets.begin(), targets.end(), scopeName) != targets.end())
+            grammars.push_back(root.get());
+    }
+    return grammars;
 }
 
 KRSyntaxNode* KRSyntaxDefinitionCollection::guessSyntaxNodeForFile(const fs::path& path) const {

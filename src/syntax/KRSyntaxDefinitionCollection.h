@@ -48,6 +48,11 @@ public:
     KRSyntaxNode* addSyntaxDefinition(KRValue::Dictionary dictionary);
 
     KRSyntaxNode* rootSyntaxNodeForScopeName(std::string_view scopeName) const;
+    // The injection grammars (with an "injectionSelector") that name scopeName in their "injectTo", in
+    // scope-name order. Asked when parsing, so a grammar loaded before or after its host counts alike.
+    std::vector<KRSyntaxNode*> injectionGrammarsFor(std::string_view scopeName) const;
+    // Counts the grammars added so far: what was learnt from the registry holds while it stays the same.
+    uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
     KRSyntaxNode* guessSyntaxNodeForFile(const std::filesystem::path& path) const;
     // The grammar for a file-name extension: the user's choice for it, else the first grammar in scope
     // name order listing it; "txt" stands for a path without any extension.
@@ -68,6 +73,7 @@ private:
     SyntaxDefinitions syntaxDefinitions_;
     std::vector<std::shared_ptr<KRSyntaxNode>> replacedSyntaxDefinitions_;
     std::atomic<KRSyntaxNode*> currentBaseNode_{nullptr};
+    std::atomic<uint64_t> generation_{0};
     Themes themes_;
     std::unique_ptr<KRSyntaxPreferences> preferences_;
     std::set<std::string, std::less<>> loadedBundleUUIDs_;

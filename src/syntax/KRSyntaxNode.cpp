@@ -2,6 +2,8 @@
 
 #include "foundation/KRLog.h"
 #include "foundation/KRUTF8.h"
+#include "syntax/KRScopeNameCaptures.h"
+#include "syntax/KRScopeSelector.h"
 #include "syntax/KRSyntaxProxy.h"
 
 #include <algorithm>
@@ -109,23 +111,34 @@ KRSyntaxNode::KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyn
     name_ = textFor(dictionary, "name");
     contentName_ = textFor(dictionary, "contentName");
     end_ = textFor(dictionary, "end");
+    while_ = textFor(dictionary, "while");
+    injectionSelector_ = textFor(dictionary, "injectionSelector");
+    nameHasCaptures_ = name_ && KRScopeNameCaptures::containsReference(*name_);
+    contentNameHasCaptures_ = contentName_ && KRScopeNameCaptures::containsReference(*contentName_);
     scopeName_ = textFor(dictionary, "scopeName");
     uuid_ = textFor(dictionary, "uuid");
-    if (const KRValue* types = lookup(dictionary, "fileTypes"); types && types->isArray()) {
-        for (const auto& type : *types->asArray()) {
-            if (const auto* text = type.asString()) fileTypes_.push_back(*text);
+    for (auto [key, list] : {std::pair{"fileTypes", &fileTypes_}, std::pair{"injectTo", &injectTo_}}) {
+        if (const KRValue* types = lookup(dictionary, key); types && types->isArray()) {
+            for (const auto& type : *types->asArray()) {
+                if (const auto* text = type.asString()) list->push_back(*text);
+            }
         }
     }
     if (auto it = dictionary.find("patterns"); it != dictionary.end() && it->second.isArray()) {
         rawPatternsArray_ = std::move(*it->second.asMutableArray());
     }
-    const auto capturesFor = [&dictionary](std::string_view key) {
+    const auto capturesFor = [&](std::string_view key) {
         const KRValue* value = lookup(dictionary, key);
-        return parseCaptures(value ? value->asDictionary() : nullptr);
+        return parseCaptures(value ? value->asDictionary() : nullptr, rootSyntaxNode_,
+                             syntaxDefinitionCollection_);
     };
     captures_ = capturesFor("captures");
     beginCaptures_ = capturesFor("beginCaptures");
     endCaptures_ = capturesFor("endCaptures");
+    whileCaptures_ = capturesFor("whileCaptures");
+    if (auto it = dictionary.find("injections"); it != dictionary.end() && it->second.isDictionary()) {
+        rawInjections_ = std::move(*it->second.asMutableDictionary());
+    }
     if (auto it = dictionary.find("repository"); it != dictionary.end() && it->second.isDictionary()) {
         rawRepositoryDictionary_ = std::move(*it->second.asMutableDictionary());
     }
@@ -144,7 +157,9 @@ std::string KRSyntaxNode::description() {
     return text + ">";
 }
 
-std::optional<KRSyntaxNode::Captures> KRSyntaxNode::parseCaptures(const KRValue::Dictionary* dictionary) {
+std::optional<KRSyntaxNode::Captures>
+KRSyntaxNode::parseCaptures(const KRValue::Dictionary* dictionary, KRSyntaxNode* rootSyntaxNode,
+                            KRSyntaxDefinitionCollection* syntaxDefinitionCollection) {
     if (!dictionary) return std::nullopt;
     Captures captures;
     for (const auto& [key, value] : *dictionary) {
@@ -159,6 +174,14 @@ std::optional<KRSyntaxNode::Captures> KRSyntaxNode::parseCaptures(const KRValue:
             capture.captureName = key;
         }
         if (const auto* scope = value.stringForKey("name")) capture.scopeName = *scope;
+        capture.scopeNameHasCaptures =
+            capture.scopeName && KRScopeNameCaptures::containsReference(*capture.scopeName);
+        if (const KRValue* patterns = lookup(*value.asDictionary(), "patterns");
+            patterns && patterns->isArray() && rootSyntaxNode) {
+            // Only its rules count: the group's scope is the capture's name.
+            capture.rule = std::make_shared<KRSyntaxNode>(KRValue::Dictionary{{"patterns", *patterns}},
+                                                          rootSyntaxNode, syntaxDefinitionCollection);
+        }
         captures.push_back(std::move(capture));
     }
     if (captures.empty()) return std::nullopt;
@@ -241,6 +264,62 @@ const KRRegularExpression* KRSyntaxNode::match() {
 const KRRegularExpression* KRSyntaxNode::begin() {
     if (!didCompileExpressions_.load(std::memory_order_acquire)) compileExpressions();
     return begin_.get();
+}
+
+const KRSyntaxNode::Injections& KRSyntaxNode::injections() {
+    if (didParseInjections_.load(std::memory_order_acquire)) return injections_;
+    std::lock_guard lock(mutex_);
+    if (didParseInjections_.load(std::memory_order_relaxed)) return injections_;
+    if (rawInjections_) {
+        for (auto& [selector, value] : *rawInjections_) {
+            KRValue::Dictionary* dictionary = value.asMutableDictionary();
+            if (!dictionary) continue;
+            injectionRules_.push_back(
+                makeRule(std::move(*dictionary), rootSyntaxNode_, syntaxDefinitionCollection_));
+            addInjections(injections_, selector, injectionRules_.back().get());
+        }
+        rawInjections_.reset();
+    }
+    didParseInjections_.store(true, std::memory_order_release);
+    return injections_;
+}
+
+void KRSyntaxNode::addInjections(Injections& injections, std::string_view selector, KRSyntaxRule* rule) {
+    // Each comma-separated part may carry its own priority prefix; parentheses keep their commas.
+    size_t start = 0;
+    int depth = 0;
+    for (size_t i = 0; i <= selector.size(); ++i) {
+        if (i < selector.size()) {
+            if (selector[i] == '(') ++depth;
+            if (selector[i] == ')' && depth > 0) --depth;
+            if (selector[i] != ',' || depth > 0) continue;
+        }
+        std::string_view part = selector.substr(start, i - start);
+        start = i + 1;
+        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front())))
+            part.remove_prefix(1);
+        int priority = 0;
+        if (part.size() >= 2 && part[1] == ':' && (part[0] == 'L' || part[0] == 'R')) {
+            priority = part[0] == 'L' ? -1 : 1;
+            part.remove_prefix(2);
+        }
+        if (part.find_first_not_of(" \t") == std::string_view::npos) continue;
+        KRSyntaxInjection injection{std::make_shared<const KRScopeSelector>(part), priority, rule};
+        // Stable by priority: "L:" parts first, in the order written.
+        auto at = std::upper_bound(injections.begin(), injections.end(), priority,
+                                   [](int p, const KRSyntaxInjection& other) { return p < other.priority; });
+        injections.insert(at, std::move(injection));
+    }
+}
+
+std::shared_ptr<const KRRegularExpression> KRSyntaxNode::whileRegEx() const {
+    std::lock_guard lock(endRegExMutex_);
+    return whileRegEx_;
+}
+
+void KRSyntaxNode::setWhileRegEx(std::shared_ptr<const KRRegularExpression> expression) {
+    std::lock_guard lock(endRegExMutex_);
+    whileRegEx_ = std::move(expression);
 }
 
 std::shared_ptr<const KRRegularExpression> KRSyntaxNode::endRegEx() const {

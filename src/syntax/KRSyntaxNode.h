@@ -17,6 +17,7 @@
 namespace kr {
 
 class KRSyntaxDefinitionCollection;
+class KRScopeSelector;
 
 // Where a rule's nested rules matched on average, kept by the parser to guess where to look first.
 struct KRAverageMatchDistance {
@@ -25,7 +26,16 @@ struct KRAverageMatchDistance {
     bool operator==(const KRAverageMatchDistance&) const = default;
 };
 
-// One rule of a grammar built from its dictionary: a match rule, a region rule (begin/end) or a container
+// Rules a grammar adds wherever its selector matches the scope path (its "injections", or a whole
+// injection grammar): priority -1 ("L:") wins a tie with the context's own rules, 1 ("R:") and 0 lose it.
+struct KRSyntaxInjection {
+    std::shared_ptr<const KRScopeSelector> selector;
+    int priority = 0;
+    KRSyntaxRule* rule = nullptr; // owned by the grammar that holds the injection
+};
+
+// One rule of a grammar built from its dictionary: a match rule, a region rule (begin/end, or begin/while:
+// a region that goes on at each following line's start as long as "while" matches there) or a container
 // of nested rules. Nested rules and the repository are built, and expressions compiled, the first time
 // they are asked for, each once under the rule's own lock; the rule tree is then shared by every thread.
 class KRSyntaxNode : public KRSyntaxRule {
@@ -33,6 +43,7 @@ public:
     using Patterns = std::vector<KRSyntaxRuleRef>;
     using Repository = std::map<std::string, KRSyntaxRuleRef, std::less<>>;
     using Captures = std::vector<KRSyntaxNodeCapture>;
+    using Injections = std::vector<KRSyntaxInjection>;
 
     // Takes the dictionary over; a none root makes this rule its own root (a grammar's root rule).
     KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
@@ -57,16 +68,33 @@ public:
     const std::optional<std::string>& contentName() const { return contentName_; }
     // The end expression's source; it may refer back to groups of the begin match.
     const std::optional<std::string>& end() const { return end_; }
+    // The while expression's source; like "end", it may refer back to groups of the begin match.
+    const std::optional<std::string>& whileString() const { return while_; }
+    // A begin rule with "while": its region has no end within a line.
+    bool isWhileRule() const { return while_ && beginString_; }
+    // Whether name and contentName take text from the match that opens the rule ("$1").
+    bool nameHasCaptures() const { return nameHasCaptures_; }
+    bool contentNameHasCaptures() const { return contentNameHasCaptures_; }
     const std::optional<std::string>& scopeName() const { return scopeName_; }
     const std::vector<std::string>& fileTypes() const { return fileTypes_; }
     const Captures* captures() const { return captures_ ? &*captures_ : nullptr; }
     const Captures* beginCaptures() const { return beginCaptures_ ? &*beginCaptures_ : nullptr; }
     const Captures* endCaptures() const { return endCaptures_ ? &*endCaptures_ : nullptr; }
+    const Captures* whileCaptures() const { return whileCaptures_ ? &*whileCaptures_ : nullptr; }
+    // A grammar's own "injections", split into one entry per comma-separated selector, "L:" ones first;
+    // built on first use. Its "injectionSelector" says where the whole grammar is injected, and "injectTo"
+    // which grammars it is injected into.
+    const Injections& injections();
+    const std::optional<std::string>& injectionSelector() const { return injectionSelector_; }
+    const std::vector<std::string>& injectTo() const { return injectTo_; }
     bool applyEndPatternLast() const { return applyEndPatternLast_; }
 
     // The compiled end expression, kept by the parser when it does not depend on the begin match.
     std::shared_ptr<const KRRegularExpression> endRegEx() const;
     void setEndRegEx(std::shared_ptr<const KRRegularExpression> expression);
+    // The compiled while expression, kept like endRegEx.
+    std::shared_ptr<const KRRegularExpression> whileRegEx() const;
+    void setWhileRegEx(std::shared_ptr<const KRRegularExpression> expression);
     KRAverageMatchDistance averageMatchDistance() const;
     void setAverageMatchDistance(KRAverageMatchDistance distance);
 
@@ -84,7 +112,12 @@ public:
     // Builds one rule from a pattern or repository entry: an include or a rule node.
     static KRSyntaxRuleRef makeRule(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
                                     KRSyntaxDefinitionCollection* syntaxDefinitionCollection);
-    static std::optional<Captures> parseCaptures(const KRValue::Dictionary* dictionary);
+    // A capture holding "patterns" becomes a rule of root's grammar.
+    static std::optional<Captures>
+    parseCaptures(const KRValue::Dictionary* dictionary, KRSyntaxNode* rootSyntaxNode = nullptr,
+                  KRSyntaxDefinitionCollection* syntaxDefinitionCollection = nullptr);
+    // Adds the entries of one selector of injections ("L:a, R:b c") for rule.
+    static void addInjections(Injections& injections, std::string_view selector, KRSyntaxRule* rule);
 
 private:
     void parsePatterns();
@@ -102,13 +135,19 @@ private:
     std::optional<std::string> beginString_;
     std::optional<KRValue::Array> rawPatternsArray_;
     std::optional<KRValue::Dictionary> rawRepositoryDictionary_;
-    std::optional<std::string> uuid_, name_, contentName_, end_, scopeName_;
-    std::optional<Captures> captures_, beginCaptures_, endCaptures_;
+    std::optional<std::string> uuid_, name_, contentName_, end_, while_, scopeName_, injectionSelector_;
+    std::optional<Captures> captures_, beginCaptures_, endCaptures_, whileCaptures_;
+    bool nameHasCaptures_ = false, contentNameHasCaptures_ = false;
+    std::optional<KRValue::Dictionary> rawInjections_;
+    std::atomic<bool> didParseInjections_{false};
+    Injections injections_;
+    std::vector<KRSyntaxRuleRef> injectionRules_;
+    std::vector<std::string> injectTo_;
     std::optional<Repository> repository_;
     std::optional<Patterns> patterns_;
     std::vector<std::string> fileTypes_;
     mutable std::mutex endRegExMutex_;
-    std::shared_ptr<const KRRegularExpression> endRegEx_;
+    std::shared_ptr<const KRRegularExpression> endRegEx_, whileRegEx_;
     bool applyEndPatternLast_ = false;
     // The float's bits and the count in one word, so that parsers on several threads never tear it.
     std::atomic<uint64_t> averageMatchDistance_{0};

@@ -2,11 +2,14 @@
 
 #include "foundation/KRAssert.h"
 #include "foundation/KRLog.h"
+#include "syntax/KRScopeNameCaptures.h"
+#include "syntax/KRScopeSelector.h"
 #include "syntax/KRSyntaxBackReferences.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"
 #include "syntax/KRSyntaxParserDataSource.h"
 #include "syntax/KRSyntaxParserDelegate.h"
 #include "syntax/KRSyntaxProxy.h"
+#include "syntax/KRSyntaxScopeScorer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,8 @@ const std::optional<std::string>& scopeNameOfTop(const KRSyntaxParserStack::Ref&
 // that "endCaptures" numbers them the same way whichever path compiled the expression.
 constexpr unsigned kEndExpressionOptions = KRRegexOptionSingleLine | KRRegexOptionCaptureGroup;
 constexpr size_t kMaximumBuiltEndExpressions = 8;
+constexpr size_t kMaximumInternedScopes = 65'536;
+constexpr int kMaximumCaptureDepth = 8;
 
 } // namespace
 
@@ -36,6 +41,7 @@ struct KRSyntaxParser::Chunk {
     size_t start = 0;
     size_t end = 0;
     size_t limit = 0; // where the whole search stops
+    int priority = 0; // of the rules being searched
     bool found = false;
     RuleMatch best;
     size_t bestStart = 0;
@@ -49,6 +55,16 @@ void KRSyntaxParser::continueParsingWithStack(KRSyntaxParserStack::Ref stack) {
     KR_PRECONDITION(stack && !stack->isEmpty());
     currentStack_ = std::move(stack);
     ++run_;
+    const KRSyntaxParserStack* bottom = currentStack_.get();
+    while (!bottom->pop()->isEmpty())
+        bottom = bottom->pop().get();
+    documentGrammar_ = bottom->peek()->syntaxNode() ? bottom->peek()->syntaxNode()->node() : nullptr;
+    injectionStack_.reset();
+    activeInjections_.clear();
+    activeInjectionsId_ = 0;
+    // Before any line is answered from the memo: a grammar injected since makes it start over.
+    if (documentGrammar_) activeInjections();
+    KRSyntaxProxy::BaseScope base(baseSyntaxNode_);
     if (delegate_) delegate_->didStartParsingWithScope(*this, scopeNameOfTop(currentStack_));
     while (dataSource_) {
         std::optional<std::u16string_view> line = dataSource_->nextLineOrNilForSyntaxParser(*this);
@@ -57,6 +73,7 @@ void KRSyntaxParser::continueParsingWithStack(KRSyntaxParserStack::Ref stack) {
     }
     if (delegate_) delegate_->didEndParsingWithScope(*this, scopeNameOfTop(currentStack_));
     currentStack_.reset();
+    injectionStack_.reset();
 }
 
 void KRSyntaxParser::parseLine(std::u16string_view text) {
@@ -70,15 +87,22 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
         }
         currentStack_ = KRSyntaxParserLineMemo::endStack(*known, currentStack_);
     } else {
+        // The memo's events point at built scope names: both start over together.
+        if (internedScopes_.size() > kMaximumInternedScopes) {
+            lineMemo_.clear();
+            internedScopes_.clear();
+        }
         const KRSyntaxParserStack::Ref start = currentStack_;
         recordedEvents_.clear();
         recording_ = text.size() <= KRSyntaxParserLineMemo::kMaximumLineLength;
         lineBaseCollection_ = nullptr;
         lineBase_ = nullptr;
         searchLine(text);
-        if (recording_)
+        if (recording_) {
+            if (lineMemo_.count() >= KRSyntaxParserLineMemo::kMaximumLines) internedScopes_.clear();
             lineMemo_.remember(text, start, currentStack_, std::move(recordedEvents_), lineBaseCollection_,
                                lineBase_);
+        }
         recording_ = false;
     }
     if (delegate_) delegate_->didEndLineWithStack(*this, currentStack_);
@@ -98,13 +122,79 @@ void KRSyntaxParser::searchLine(std::u16string_view text) {
     ++lineGeneration_;
     position_ = 0;
     lineOffset_ = 0;
+    subjectEnd_ = line_.length();
+    pushedAnchors_.clear();
     emptyBeginRules_.clear();
+    anchor_ = currentStack_->peek()->beganAtLineEnd() ? 0 : kNoAnchor;
+    checkWhileConditions();
     for (const KRSyntaxParserStack* stack = currentStack_.get();
          !stack->isEmpty() && stack->peek()->openedOnEmptyText(); stack = stack->pop().get()) {
         if (KRSyntaxNode* node = stack->peek()->syntaxNode()->node()) emptyBeginRules_.push_back(node);
     }
-    const size_t lineEnd = line_.length();
+    tokenize();
+}
 
+void KRSyntaxParser::checkWhileConditions() {
+    // The entries from the bottom up; most stacks hold no while region and are left at once.
+    std::vector<const KRSyntaxParserStack*> chain;
+    bool anyWhile = false;
+    for (const KRSyntaxParserStack* s = currentStack_.get(); !s->isEmpty(); s = s->pop().get()) {
+        chain.push_back(s);
+        KRSyntaxNode* node = s->peek()->syntaxNode() ? s->peek()->syntaxNode()->node() : nullptr;
+        anyWhile = anyWhile || (node && node->isWhileRule());
+    }
+    if (!anyWhile) return;
+    std::reverse(chain.begin(), chain.end());
+    // The scopes of chain[0, open) are the open ones. Text a while match takes, and text before it, lies in
+    // its region only, not in the regions inside it, which open again after the last condition.
+    size_t open = chain.size();
+    const auto closeTo = [&](size_t count) {
+        for (; open > count; --open)
+            reportEntryEnd(*chain[open - 1]->peek(), lineOffset_);
+    };
+    const auto openTo = [&](size_t count) {
+        for (; open < count; ++open)
+            reportEntryStart(*chain[open]->peek(), lineOffset_);
+    };
+    bool consumed = false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const KRSyntaxParserStackEntry& entry = *chain[i]->peek();
+        KRSyntaxNode* node = entry.syntaxNode() ? entry.syntaxNode()->node() : nullptr;
+        if (!node || !node->isWhileRule()) continue;
+        std::shared_ptr<const KRRegularExpression> expression =
+            endExpressionWithBeginMatch(node, entry.matchResult(), true);
+        Match match;
+        match.region = takeRegion();
+        if (!expression ||
+            !expression->search(subject(), position_, subjectEnd_, *match.region, anchorOptions(position_))) {
+            recycle(match);
+            // The region ends before the line is searched, and every region inside it with it.
+            closeTo(i);
+            currentStack_ = chain[i]->pop();
+            chain.resize(i);
+            break;
+        }
+        match.expression = expression.get();
+        match.ownedExpression = std::move(expression);
+        if (match.end() > position_) {
+            closeTo(std::min(open, i + 1));
+            openTo(i + 1);
+            const uint32_t location = line_.lineOffset(match.begin());
+            const uint32_t end = line_.lineOffset(match.end());
+            parseCaptures(node->whileCaptures(), nullptr, match, location, end);
+            consumed = consumed || match.end() > match.begin();
+            position_ = match.end();
+            lineOffset_ = end;
+        }
+        anchor_ = match.end();
+        recycle(match);
+    }
+    openTo(chain.size());
+    if (consumed) didConsumeText();
+}
+
+void KRSyntaxParser::tokenize() {
+    const size_t lineEnd = subjectEnd_;
     const KRSyntaxParserStackEntry* top = currentStack_->peek().get();
     KRSyntaxRule* rule = top->syntaxNode();
     std::shared_ptr<const KRSyntaxParserMatchResult> beginMatch = top->matchResult();
@@ -113,13 +203,16 @@ void KRSyntaxParser::searchLine(std::u16string_view text) {
 
     while (position_ <= lineEnd) {
         KRSyntaxNode* node = rule ? rule->node() : nullptr;
-        // The grammar's root never closes: the stack keeps its bottom entry.
-        const bool hasEnd = node && node->end() && !currentStack_->pop()->isEmpty();
+        // The grammar's root never closes: the stack keeps its bottom entry. A while region has no end
+        // within a line.
+        const bool hasEnd = node && node->end() && !node->isWhileRule() && !currentStack_->pop()->isEmpty();
         const bool endLast = node && node->applyEndPatternLast();
         EndMatch& endMatch = endMatches[0];
         if (hasEnd) {
             const bool stillValid =
-                (endMatch.state == EndMatch::State::Found && endMatch.match.begin() >= position_) ||
+                (endMatch.state == EndMatch::State::Found && endMatch.match.begin() >= position_ &&
+                 (endMatch.searchedFrom == position_ ||
+                  !endMatch.match.expression->anchorsAtSearchStart())) ||
                 (endMatch.state == EndMatch::State::NotFound && endMatch.stillNotFoundLater &&
                  endMatch.searchedFrom <= position_);
             if (!stillValid) endMatchWithBeginMatch(node, beginMatch, endMatch);
@@ -127,25 +220,32 @@ void KRSyntaxParser::searchLine(std::u16string_view text) {
         const bool endFound = hasEnd && endMatch.state == EndMatch::State::Found;
         const size_t endStart = endFound ? endMatch.match.begin() : lineEnd;
 
+        // Rules injected with "L:" may win where the end matches; the context's own rules may not.
+        const std::vector<const KRSyntaxInjection*>& injections =
+            documentGrammar_ ? activeInjections() : activeInjections_;
         RuleMatch ruleMatch;
         bool ruleFound = false;
-        if (node && node->patterns() && !(endFound && endStart == position_ && !endLast)) {
+        if (node && (node->patterns() || !injections.empty()) &&
+            !(endFound && endStart == position_ && !endLast &&
+              (injections.empty() || injections[0]->priority >= 0))) {
             const size_t limit = endFound && !endLast ? endStart : lineEnd;
             ruleFound = firstPatternMatchUntil(node, limit, ruleMatch);
         }
         const size_t ruleStart = ruleFound ? ruleMatch.match.begin() : 0;
-        const bool endWins =
-            endFound && (!ruleFound || (endLast ? ruleStart > endStart : ruleStart >= endStart));
+        const bool endWins = endFound &&
+                             (!ruleFound || (endLast ? ruleStart > endStart : ruleStart >= endStart)) &&
+                             !(ruleFound && ruleStart == endStart && ruleMatch.priority < 0);
 
         if (endWins) {
             if (ruleFound) recycle(ruleMatch.match);
             const Match& match = endMatch.match;
             const uint32_t location = line_.lineOffset(match.begin());
             const uint32_t end = line_.lineOffset(match.end());
-            currentStack_ = currentStack_->pop();
-            if (node->contentName()) reportEnd(node->contentName(), location);
+            const KRSyntaxParserStackEntryRef closing = currentStack_->peek();
+            if (closing->contentName()) reportEnd(scopeNameOf(*closing, true), location);
             parseCaptures(node->captures(), node->endCaptures(), match, location, end);
-            if (node->name()) reportEnd(node->name(), end);
+            if (closing->name()) reportEnd(scopeNameOf(*closing, false), end);
+            popRegion();
             if (match.end() > match.begin()) didConsumeText();
             top = currentStack_->peek().get();
             rule = top->syntaxNode();
@@ -168,16 +268,36 @@ void KRSyntaxParser::searchLine(std::u16string_view text) {
         const bool empty = matchEnd == match.begin();
         if (!empty) didConsumeText();
         if (ruleMatch.isBegin) {
-            if (winner->name()) reportStart(winner->name(), location);
-            parseCaptures(winner->captures(), winner->beginCaptures(), match, location, end);
-            if (winner->contentName()) reportStart(winner->contentName(), end);
+            std::shared_ptr<const KRSyntaxParserScopeNames> names;
+            if (winner->nameHasCaptures() || winner->contentNameHasCaptures()) {
+                auto built = std::make_shared<KRSyntaxParserScopeNames>();
+                built->name = winner->nameHasCaptures()
+                                  ? KRScopeNameCaptures::expand(*winner->name(), subject(), *match.region)
+                                  : winner->name();
+                built->contentName =
+                    winner->contentNameHasCaptures()
+                        ? KRScopeNameCaptures::expand(*winner->contentName(), subject(), *match.region)
+                        : winner->contentName();
+                names = std::move(built);
+            }
+            const std::optional<std::string>& name = names ? intern(names->name) : winner->name();
+            const std::optional<std::string>& contentName =
+                names ? intern(names->contentName) : winner->contentName();
             std::shared_ptr<const KRSyntaxParserMatchResult> result;
             if (syntaxNodeHasEndMatchWithBackReference(winner)) {
+                auto region = std::make_unique<KRRegexRegion>();
+                region->copyFrom(*match.region);
                 result = std::make_shared<const KRSyntaxParserMatchResult>(
-                    match.expression, std::move(match.region), line_.sharedText());
+                    match.expression, std::move(region), line_.sharedText());
             }
-            currentStack_ = currentStack_->push(
-                std::make_shared<const KRSyntaxParserStackEntry>(ruleMatch.rule, result, empty));
+            if (name) reportStart(name, location);
+            // The region is open while its begin captures are read: capture rules see its scope.
+            currentStack_ = currentStack_->push(std::make_shared<const KRSyntaxParserStackEntry>(
+                ruleMatch.rule, result, empty, matchEnd >= line_.length(), std::move(names)));
+            pushedAnchors_.emplace_back(currentStack_.get(), anchor_);
+            parseCaptures(winner->captures(), winner->beginCaptures(), match, location, end);
+            if (contentName) reportStart(contentName, end);
+            anchor_ = matchEnd;
             if (empty) emptyBeginRules_.push_back(winner);
             rule = ruleMatch.rule;
             beginMatch = std::move(result);
@@ -186,9 +306,13 @@ void KRSyntaxParser::searchLine(std::u16string_view text) {
             endMatches[1] = std::move(endMatches[0]);
             endMatches[0] = EndMatch();
         } else {
-            if (winner->name()) reportStart(winner->name(), location);
+            const std::optional<std::string>& name =
+                winner->nameHasCaptures()
+                    ? intern(KRScopeNameCaptures::expand(*winner->name(), subject(), *match.region))
+                    : winner->name();
+            if (name) reportStart(name, location);
             parseCaptures(winner->captures(), nullptr, match, location, end);
-            if (winner->name()) reportEnd(winner->name(), end);
+            if (name) reportEnd(name, end);
         }
         position_ = matchEnd;
         lineOffset_ = end;
@@ -198,32 +322,177 @@ void KRSyntaxParser::searchLine(std::u16string_view text) {
         recycle(endMatch.match);
 }
 
-// \G stands where the previous match ended, which is the parser's position: a search that starts elsewhere
-// (a later chunk of the rule search) must not let it match there. At the start of a line no match of this
-// line has ended yet, so there it matches nothing, as grammars of this format expect ("\\G(?=.)" opens a
-// region that runs to the end of the line where its parent began, not again on every later line).
+void KRSyntaxParser::popRegion() {
+    if (!pushedAnchors_.empty() && pushedAnchors_.back().first == currentStack_.get()) {
+        anchor_ = pushedAnchors_.back().second;
+        pushedAnchors_.pop_back();
+    } else {
+        anchor_ = kNoAnchor; // opened on an earlier line
+    }
+    currentStack_ = currentStack_->pop();
+}
+
+void KRSyntaxParser::tokenizeCapture(KRSyntaxNode* rule, const std::optional<std::string>& scope,
+                                     size_t byteStart, size_t byteEnd) {
+    // Capture rules whose matches hold captures with rules again go no deeper than this.
+    if (captureDepth_ >= kMaximumCaptureDepth) return;
+    ++captureDepth_;
+    const KRSyntaxParserStack::Ref outer = currentStack_;
+    const size_t position = position_, subjectEnd = subjectEnd_, anchor = anchor_;
+    const uint32_t lineOffset = lineOffset_;
+    const size_t pushed = pushedAnchors_.size();
+    std::vector<const KRSyntaxNode*> emptyBeginRules;
+    emptyBeginRules.swap(emptyBeginRules_);
+
+    auto names = std::make_shared<KRSyntaxParserScopeNames>();
+    names->name = scope;
+    currentStack_ = currentStack_->push(
+        std::make_shared<const KRSyntaxParserStackEntry>(rule, nullptr, false, false, names));
+    const KRSyntaxParserStack::Ref captureLevel = currentStack_;
+    position_ = byteStart;
+    lineOffset_ = line_.lineOffset(byteStart);
+    subjectEnd_ = byteEnd;
+    anchor_ = kNoAnchor;
+    ++lineGeneration_; // searches kept for the whole line do not hold for a shorter subject
+    tokenize();
+    // Regions the capture's rules opened end with it.
+    const uint32_t end = line_.lineOffset(byteEnd);
+    for (; currentStack_ != captureLevel && !currentStack_->isEmpty(); currentStack_ = currentStack_->pop())
+        reportEntryEnd(*currentStack_->peek(), end);
+
+    ++lineGeneration_;
+    currentStack_ = outer;
+    position_ = position;
+    lineOffset_ = lineOffset;
+    subjectEnd_ = subjectEnd;
+    anchor_ = anchor;
+    pushedAnchors_.resize(pushed);
+    emptyBeginRules_.swap(emptyBeginRules);
+    injectionStack_.reset();
+    --captureDepth_;
+}
+
+void KRSyntaxParser::reportEntryStart(const KRSyntaxParserStackEntry& entry, uint32_t position) {
+    if (entry.name()) reportStart(scopeNameOf(entry, false), position);
+    if (entry.contentName()) reportStart(scopeNameOf(entry, true), position);
+}
+
+void KRSyntaxParser::reportEntryEnd(const KRSyntaxParserStackEntry& entry, uint32_t position) {
+    if (entry.contentName()) reportEnd(scopeNameOf(entry, true), position);
+    if (entry.name()) reportEnd(scopeNameOf(entry, false), position);
+}
+
+const std::optional<std::string>& KRSyntaxParser::intern(const std::optional<std::string>& scope) {
+    if (!scope) return kNoScope;
+    auto it = internedScopes_.find(*scope);
+    if (it == internedScopes_.end())
+        it = internedScopes_.emplace(*scope, std::make_unique<const std::optional<std::string>>(scope)).first;
+    return *it->second;
+}
+
+const std::optional<std::string>& KRSyntaxParser::scopeNameOf(const KRSyntaxParserStackEntry& entry,
+                                                              bool content) {
+    const std::optional<std::string>& scope = content ? entry.contentName() : entry.name();
+    // An entry's own names may go with the entry; the rule's live as long as the grammar.
+    return entry.scopeNames() ? intern(scope) : scope;
+}
+
+const std::vector<const KRSyntaxInjection*>& KRSyntaxParser::activeInjections() {
+    KRSyntaxDefinitionCollection* collection = documentGrammar_->syntaxDefinitionCollection();
+    const uint64_t generation = collection ? collection->generation() : 0;
+    InjectionSource& source = injectionSource_;
+    if (source.grammar != documentGrammar_ || source.generation != generation) {
+        source = InjectionSource();
+        source.grammar = documentGrammar_;
+        source.generation = generation;
+        if (collection && documentGrammar_->scopeName()) {
+            for (KRSyntaxNode* grammar : collection->injectionGrammarsFor(*documentGrammar_->scopeName()))
+                KRSyntaxNode::addInjections(source.injections, *grammar->injectionSelector(), grammar);
+        }
+        source.any = !source.injections.empty() || !documentGrammar_->injections().empty();
+        injectionStack_.reset();
+        // Lines and rule sets kept before may have missed a grammar injected since.
+        lineMemo_.clear();
+        ruleSets_.clear();
+        injectionListIds_.clear();
+    }
+    if (!source.any) {
+        activeInjections_.clear();
+        activeInjectionsId_ = 0;
+        return activeInjections_;
+    }
+    if (injectionStack_ == currentStack_) return activeInjections_;
+    injectionStack_ = currentStack_;
+    // The scope path: the grammar's scope, then each region's name and content name, a name with blanks
+    // being one scope per word.
+    std::vector<const KRSyntaxParserStackEntry*> entries;
+    for (const KRSyntaxParserStack* s = currentStack_.get(); !s->isEmpty(); s = s->pop().get())
+        entries.push_back(s->peek().get());
+    scopePath_.clear();
+    const auto add = [this](const std::optional<std::string>& scope) {
+        if (!scope) return;
+        for (std::string& name : KRScopeSelector::andSplitString(*scope))
+            scopePath_.push_back(std::move(name));
+    };
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (entry == entries.rbegin()) {
+            KRSyntaxNode* root = (*entry)->syntaxNode() ? (*entry)->syntaxNode()->node() : nullptr;
+            if (root) add(root->scopeName());
+            continue;
+        }
+        add((*entry)->name());
+        add((*entry)->contentName());
+    }
+    activeInjections_.clear();
+    activeInjectionsId_ = 0;
+    const KRSyntaxScopeScorer scorer;
+    // Both lists are in priority order; merged, "L:" entries still come first.
+    const KRSyntaxNode::Injections* lists[] = {&documentGrammar_->injections(), &source.injections};
+    for (int priority = -1; priority <= 1; ++priority) {
+        for (const KRSyntaxNode::Injections* list : lists) {
+            for (const KRSyntaxInjection& injection : *list) {
+                if (injection.priority == priority && scorer.scopeSelector(*injection.selector, scopePath_))
+                    activeInjections_.push_back(&injection);
+            }
+        }
+    }
+    // Rule sets are kept per context and list of injections that apply.
+    if (!activeInjections_.empty()) {
+        auto [it, added] =
+            injectionListIds_.try_emplace(activeInjections_, uint32_t(injectionListIds_.size() + 1));
+        activeInjectionsId_ = it->second;
+    }
+    return activeInjections_;
+}
+
+// \G stands where the last begin or while match ended (the anchor), and only there: a search that starts
+// elsewhere (a later chunk of the rule search, or the same place after a match rule) must not let it match.
 unsigned KRSyntaxParser::anchorOptions(size_t from) const {
-    return from == 0 || from != position_ ? KRRegexSearchOptionNotAtStart : KRRegexSearchOptionNone;
+    return from == position_ && from == anchor_ ? KRRegexSearchOptionNone : KRRegexSearchOptionNotAtStart;
 }
 
 void KRSyntaxParser::didConsumeText() {
     emptyBeginRules_.clear();
     // Only the top entries can carry the mark: every non-empty match clears it from them, so entries pushed
     // later sit above. Marked entries are replaced by unmarked ones; shared older stacks stay as they are.
-    std::vector<KRSyntaxParserStackEntryRef> marked;
+    std::vector<KRSyntaxParserStack::Ref> marked;
     while (currentStack_->peek()->openedOnEmptyText()) {
-        marked.push_back(currentStack_->peek());
+        marked.push_back(currentStack_);
         currentStack_ = currentStack_->pop();
     }
-    for (auto entry = marked.rbegin(); entry != marked.rend(); ++entry) {
-        currentStack_ = currentStack_->push(std::make_shared<const KRSyntaxParserStackEntry>(
-            (*entry)->syntaxNode(), (*entry)->matchResult()));
+    for (auto link = marked.rbegin(); link != marked.rend(); ++link) {
+        currentStack_ = currentStack_->push((*link)->peek()->withoutEmptyTextMark());
+        // The anchor to give back belongs to the new link now.
+        for (auto& pushed : pushedAnchors_) {
+            if (pushed.first == link->get()) pushed.first = currentStack_.get();
+        }
     }
 }
 
 bool KRSyntaxParser::syntaxNodeHasEndMatchWithBackReference(KRSyntaxNode* node) {
-    if (node->endRegEx()) return false;
-    const std::optional<std::string>& source = node->end();
+    const bool isWhile = node->isWhileRule();
+    if (isWhile ? node->whileRegEx() : node->endRegEx()) return false;
+    const std::optional<std::string>& source = isWhile ? node->whileString() : node->end();
     if (!source) return false;
     if (KRSyntaxBackReferences::containsBackReference(*source)) return true;
     if (failedEndExpressions_.count(node)) return false;
@@ -235,37 +504,43 @@ bool KRSyntaxParser::syntaxNodeHasEndMatchWithBackReference(KRSyntaxNode* node) 
         failedEndExpressions_.insert(node);
         return false;
     }
-    node->setEndRegEx(std::move(expression));
+    if (isWhile)
+        node->setWhileRegEx(std::move(expression));
+    else
+        node->setEndRegEx(std::move(expression));
     return false;
 }
 
 std::shared_ptr<const KRRegularExpression> KRSyntaxParser::endExpressionWithBeginMatch(
-    KRSyntaxNode* node, const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch) {
-    if (auto expression = node->endRegEx()) return expression;
-    if (failedEndExpressions_.count(node)) return nullptr;
+    KRSyntaxNode* node, const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch, bool isWhile) {
+    if (auto expression = isWhile ? node->whileRegEx() : node->endRegEx()) return expression;
+    const std::optional<std::string>& pattern = isWhile ? node->whileString() : node->end();
+    if (!pattern || failedEndExpressions_.count(node)) return nullptr;
     for (auto it = builtEndExpressions_.begin(); it != builtEndExpressions_.end(); ++it) {
-        if (it->node == node && it->beginMatch == beginMatch) {
+        if (it->node == node && it->isWhile == isWhile && it->beginMatch == beginMatch) {
             std::rotate(builtEndExpressions_.begin(), it, it + 1);
             return builtEndExpressions_.front().expression;
         }
     }
     bool replaced = false;
-    const std::string source = KRSyntaxBackReferences::expand(*node->end(), beginMatch.get(), replaced);
+    const std::string source = KRSyntaxBackReferences::expand(*pattern, beginMatch.get(), replaced);
     std::string error;
     std::shared_ptr<const KRRegularExpression> expression =
         KRRegularExpression::compile(source, kEndExpressionOptions, &error);
     if (!expression) KRLog("error '%s' compiling expression %s", error.c_str(), source.c_str());
     if (!replaced) {
         // Nothing of the begin match went in: the expression serves every region of this rule.
-        if (expression)
-            node->setEndRegEx(expression);
-        else
+        if (!expression)
             failedEndExpressions_.insert(node);
+        else if (isWhile)
+            node->setWhileRegEx(expression);
+        else
+            node->setEndRegEx(expression);
         return expression;
     }
     if (builtEndExpressions_.size() == kMaximumBuiltEndExpressions) builtEndExpressions_.pop_back();
     builtEndExpressions_.insert(builtEndExpressions_.begin(),
-                                BuiltEndExpression{node, beginMatch, expression});
+                                BuiltEndExpression{node, isWhile, beginMatch, expression});
     return expression;
 }
 
@@ -281,7 +556,7 @@ void KRSyntaxParser::endMatchWithBeginMatch(
     endMatch.stillNotFoundLater = !expression || !expression->anchorsAtSearchStart();
     if (!expression) return;
     std::unique_ptr<KRRegexRegion> region = takeRegion();
-    if (!expression->search(line_.text(), position_, line_.length(), *region, anchorOptions(position_))) {
+    if (!expression->search(subject(), position_, subjectEnd_, *region, anchorOptions(position_))) {
         spareRegions_.push_back(std::move(region));
         return;
     }
@@ -312,9 +587,10 @@ void KRSyntaxParser::rememberMatchDistance(KRSyntaxNode* node, const RunningMean
 bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, RuleMatch& result) {
     if (position_ >= limit) return false;
     const KRSyntaxNode::Patterns* patterns = node->patterns();
-    if (!patterns) return false;
+    const std::vector<const KRSyntaxInjection*>& injections = activeInjections_;
+    if (!patterns && injections.empty()) return false;
     const RunningMean mean = runningMeanOf(node);
-    if (line_.length() <= longLineLength_) {
+    if (subjectEnd_ <= longLineLength_) {
         bool found = false;
         if (firstPatternMatchInSet(node, limit, result, found)) {
             rememberMatchDistance(node, mean, found ? std::optional(result.match.begin()) : std::nullopt);
@@ -329,9 +605,26 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
         chunk.start = start;
         chunk.end = std::min(limit, line_.advance(start, mean.chunkSize));
         chunk.limit = limit;
-        // The context's own patterns are being searched: reaching them again through an include adds nothing.
-        visitedContainers_.assign(1, node);
-        searchChunk(*patterns, chunk);
+        // Injected rules compete in priority order around the context's own ("L:" ones before them); a
+        // later list only wins with an earlier match.
+        bool done = false;
+        for (int priority = -1; priority <= 1 && !done; ++priority) {
+            chunk.priority = priority;
+            if (priority == 0 && patterns) {
+                // The context's own patterns are searched: reaching them again through an include adds
+                // nothing.
+                visitedContainers_.assign(1, node);
+                searchChunk(*patterns, chunk);
+            }
+            for (const KRSyntaxInjection* injection : injections) {
+                KRSyntaxNode* injected = injection->rule ? injection->rule->node() : nullptr;
+                const KRSyntaxNode::Patterns* injectedPatterns = injected ? injected->patterns() : nullptr;
+                if (injection->priority != priority || !injectedPatterns) continue;
+                visitedContainers_.assign(1, injected);
+                searchChunk(*injectedPatterns, chunk);
+            }
+            done = chunk.found && chunk.bestStart == chunk.start;
+        }
         if (chunk.found) {
             rememberMatchDistance(node, mean, chunk.bestStart);
             result = std::move(chunk.best);
@@ -345,7 +638,7 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
 
 bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result,
                                             bool& found) {
-    const RuleSet& rules = ruleSetFor(node);
+    const RuleSet& rules = ruleSetFor(node, activeInjections_);
     // A line whose rules depend on more than the stack is kept only with what they depended on.
     if (rules.run != 0) recording_ = false;
     if (rules.baseCollection) {
@@ -355,7 +648,7 @@ bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, Ru
     }
     if (!rules.set) return false;
     size_t start = 0;
-    const int index = rules.set->search(line_.text(), position_, anchorOptions(position_), start);
+    const int index = rules.set->search(subject(), position_, anchorOptions(position_), start);
     if (index == KRRegexSet::kGaveUp) return false;
     found = index >= 0 && start <= limit;
     if (!found) return true;
@@ -378,29 +671,44 @@ bool KRSyntaxParser::takeRuleFromSet(const RuleSet& rules, int index, size_t sta
     recycle(result.match);
     result.rule = entry.rule;
     result.isBegin = entry.isBegin;
+    result.priority = entry.priority;
     result.match.region = std::move(region);
     result.match.expression = entry.isBegin ? entry.node->begin() : entry.node->match();
     return true;
 }
 
-const KRSyntaxParser::RuleSet& KRSyntaxParser::ruleSetFor(KRSyntaxNode* node) {
-    auto it = ruleSets_.find(node);
+const KRSyntaxParser::RuleSet&
+KRSyntaxParser::ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxInjection*>& injections) {
+    const RuleSetKey key{node, injections.empty() ? 0 : activeInjectionsId_};
+    auto it = ruleSets_.find(key);
     if (it != ruleSets_.end()) {
         const RuleSet& rules = it->second;
         if ((rules.run == 0 || rules.run == run_) &&
-            (!rules.baseCollection || rules.baseCollection->currentBaseNode() == rules.base))
+            (!rules.baseCollection || KRSyntaxProxy::currentBaseNode(rules.baseCollection) == rules.base))
             return rules;
     }
-    RuleSet& rules = ruleSets_[node];
+    RuleSet& rules = ruleSets_[key];
     rules = RuleSet();
-    visitedContainers_.assign(1, node);
-    if (const KRSyntaxNode::Patterns* patterns = node->patterns()) addRulesToSet(*patterns, rules);
+    // Injected rules in priority order around the context's own: at one place the earlier entry wins.
+    for (int priority = -1; priority <= 1; ++priority) {
+        if (priority == 0) {
+            visitedContainers_.assign(1, node);
+            if (const KRSyntaxNode::Patterns* patterns = node->patterns()) addRulesToSet(*patterns, rules, 0);
+        }
+        for (const KRSyntaxInjection* injection : injections) {
+            KRSyntaxNode* injected = injection->rule ? injection->rule->node() : nullptr;
+            const KRSyntaxNode::Patterns* patterns = injected ? injected->patterns() : nullptr;
+            if (injection->priority != priority || !patterns) continue;
+            visitedContainers_.assign(1, injected);
+            addRulesToSet(*patterns, rules, priority);
+        }
+    }
     std::vector<const KRRegularExpression*> expressions;
     expressions.reserve(rules.entries.size());
     for (const RuleSetEntry& entry : rules.entries)
         expressions.push_back(entry.isBegin ? entry.node->begin() : entry.node->match());
     rules.set = KRRegexSet::make(expressions);
-    if (rules.baseCollection) rules.base = rules.baseCollection->currentBaseNode();
+    if (rules.baseCollection) rules.base = KRSyntaxProxy::currentBaseNode(rules.baseCollection);
     return rules;
 }
 
@@ -425,7 +733,7 @@ bool KRSyntaxParser::walkRules(const KRSyntaxNode::Patterns& patterns, Visit&& v
     return true;
 }
 
-void KRSyntaxParser::addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& rules) {
+void KRSyntaxParser::addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& rules, int priority) {
     walkRules(patterns, [&](KRSyntaxRule* pattern, KRSyntaxNode* node, bool isBegin,
                             const KRRegularExpression* expression) {
         if (!node) {
@@ -443,7 +751,7 @@ void KRSyntaxParser::addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleS
             }
             link = proxy->proxiedObject();
         }
-        if (expression) rules.entries.push_back({pattern, node, isBegin});
+        if (expression) rules.entries.push_back({pattern, node, isBegin, priority});
         return true;
     });
 }
@@ -467,6 +775,7 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
         chunk.best.match.region->copyFrom(*found.region);
         chunk.best.rule = pattern;
         chunk.best.isBegin = isBegin;
+        chunk.best.priority = chunk.priority;
         chunk.best.match.expression = expression;
         chunk.bestStart = start;
         chunk.found = true;
@@ -490,7 +799,7 @@ const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularEx
     if (!cached.region) cached.region = std::make_unique<KRRegexRegion>();
     bool gaveUp = false;
     cached.found = expression.search(
-        line_.text(), from, line_.length(), *cached.region,
+        subject(), from, subjectEnd_, *cached.region,
         (notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone) | anchorOptions(from), &gaveUp);
     cached.expression = &expression;
     cached.notEmpty = notEmpty;
@@ -505,7 +814,9 @@ void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const
                                    const Match& match, uint32_t location, uint32_t end) {
     if ((!captures && !more) || location == end) return;
     const KRRegexRegion& region = *match.region;
-    captures_.clear();
+    // Capture rules may parse captures again: this call's entries lie above the ones of the calls around it.
+    const size_t base = captures_.size();
+    const size_t matchBegin = match.begin(), matchEnd = match.end();
     // Both lists make one set of groups, so that their scopes nest with each other.
     for (const KRSyntaxNode::Captures* list : {captures, more}) {
         if (!list) continue;
@@ -519,34 +830,52 @@ void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const
                 if (!numbers.empty() && numbers.front() < region.count()) group = numbers.front();
             }
             if (group < 0 || region.begin(group) < 0) continue; // a group that took no part
-            const uint32_t groupStart = std::max(location, line_.lineOffset(size_t(region.begin(group))));
-            const uint32_t groupEnd = std::min(end, line_.lineOffset(size_t(region.end(group))));
-            if (groupStart >= groupEnd) continue;
-            captures_.push_back(
-                {groupStart, groupEnd, uint32_t(group), uint32_t(captures_.size()), &capture.scopeName});
+            const size_t byteStart = std::max(matchBegin, size_t(region.begin(group)));
+            const size_t byteEnd = std::min(matchEnd, size_t(region.end(group)));
+            if (byteStart >= byteEnd) continue;
+            captures_.push_back({line_.lineOffset(byteStart), line_.lineOffset(byteEnd), byteStart, byteEnd,
+                                 uint32_t(group), uint32_t(captures_.size() - base), &capture,
+                                 &capture.scopeName});
         }
     }
     // Groups are numbered in the order of their opening parentheses, a nested group after the one around
     // it; so at equal starts the lower number opens first. Each capture nests in the ones open when it
     // starts: one that would run past such a one (look-arounds make that possible) is cut at its end, so
-    // scopes always nest and positions never go back.
-    std::sort(captures_.begin(), captures_.end(), [](const Capture& a, const Capture& b) {
+    // scopes always nest and positions never go back. A capture whose text is tokenized again with its
+    // own rules holds what they found, and no later capture.
+    std::sort(captures_.begin() + ptrdiff_t(base), captures_.end(), [](const Capture& a, const Capture& b) {
         return std::tie(a.start, a.group, a.index) < std::tie(b.start, b.group, b.index);
     });
-    openCaptures_.clear();
-    for (Capture capture : captures_) {
-        while (!openCaptures_.empty() && openCaptures_.back().end <= capture.start) {
+    const size_t openBase = openCaptures_.size();
+    uint32_t tokenizedUpTo = 0;
+    for (size_t i = base; i < captures_.size(); ++i) {
+        Capture capture = captures_[i];
+        if (capture.start < tokenizedUpTo) continue;
+        while (openCaptures_.size() > openBase && openCaptures_.back().end <= capture.start) {
             reportEnd(*openCaptures_.back().scope, openCaptures_.back().end);
             openCaptures_.pop_back();
         }
-        if (!openCaptures_.empty()) capture.end = std::min(capture.end, openCaptures_.back().end);
+        if (openCaptures_.size() > openBase && openCaptures_.back().end < capture.end) {
+            capture.end = openCaptures_.back().end;
+            capture.byteEnd = openCaptures_.back().byteEnd;
+        }
+        if (capture.capture->scopeNameHasCaptures)
+            capture.scope =
+                &intern(KRScopeNameCaptures::expand(*capture.capture->scopeName, subject(), region));
         reportStart(*capture.scope, capture.start);
+        if (capture.capture->rule) {
+            tokenizeCapture(capture.capture->rule.get(), *capture.scope, capture.byteStart, capture.byteEnd);
+            reportEnd(*capture.scope, capture.end);
+            tokenizedUpTo = capture.end;
+            continue;
+        }
         openCaptures_.push_back(capture);
     }
-    while (!openCaptures_.empty()) {
+    while (openCaptures_.size() > openBase) {
         reportEnd(*openCaptures_.back().scope, openCaptures_.back().end);
         openCaptures_.pop_back();
     }
+    captures_.resize(base);
 }
 
 void KRSyntaxParser::reportStart(const std::optional<std::string>& scope, uint32_t position) {

@@ -34,8 +34,12 @@ public:
 
     // Parses the data source's lines until it gives none, starting from stack: the stack reported at the end
     // of the line before, or KRSyntaxParserStackEntry::initialStack for the first line. A "$base" include
-    // answers for the collection's current base grammar, which the caller sets before the run.
+    // answers for the parser's base grammar, or, when it has none, the collection's current base grammar.
     void continueParsingWithStack(KRSyntaxParserStack::Ref stack);
+
+    // The grammar of the document: what "$base" includes stand for in this parser's runs.
+    KRSyntaxNode* baseSyntaxNode() const { return baseSyntaxNode_; }
+    void setBaseSyntaxNode(KRSyntaxNode* node) { baseSyntaxNode_ = node; }
 
     KRSyntaxParserDataSource* dataSource() const { return dataSource_; }
     void setDataSource(KRSyntaxParserDataSource* dataSource) { dataSource_ = dataSource; }
@@ -69,7 +73,7 @@ private:
     // The end match of one open region, kept while it still lies ahead.
     struct EndMatch {
         enum class State { Unknown, Found, NotFound } state = State::Unknown;
-        // NotFound: the position searched from, and whether a later search can only agree (no \G).
+        // The position searched from; NotFound: whether a later search can only agree (no \G).
         size_t searchedFrom = 0;
         bool stillNotFoundLater = false;
         Match match;
@@ -77,14 +81,17 @@ private:
     struct RuleMatch {
         KRSyntaxRule* rule = nullptr; // the pattern entry itself, possibly an include
         bool isBegin = false;
+        int priority = 0; // of an injected rule: -1 wins a tie with the end and the context's own rules
         Match match;
     };
     struct Chunk;
     // A capture group's range in line offsets, clipped to its match.
     struct Capture {
         uint32_t start, end;
+        size_t byteStart, byteEnd;
         uint32_t group;
         uint32_t index; // in the rule's capture lists
+        const KRSyntaxNodeCapture* capture;
         const std::optional<std::string>* scope;
     };
     // The first match of an expression at or after a position of the line, kept while it stays valid.
@@ -103,6 +110,25 @@ private:
         KRSyntaxRule* rule;
         KRSyntaxNode* node;
         bool isBegin;
+        int priority; // 0 for the context's own rules, else the injection's
+    };
+    struct RuleSetKey {
+        const KRSyntaxNode* node;
+        uint32_t injections; // the list of injections that apply; 0 for none
+        bool operator==(const RuleSetKey&) const = default;
+    };
+    struct RuleSetKeyHash {
+        size_t operator()(const RuleSetKey& key) const {
+            return std::hash<const void*>()(key.node) ^ (size_t(key.injections) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    struct InjectionListHash {
+        size_t operator()(const std::vector<const KRSyntaxInjection*>& list) const {
+            size_t hash = list.size();
+            for (const KRSyntaxInjection* injection : list)
+                hash = hash * 31 + std::hash<const void*>()(injection);
+            return hash;
+        }
     };
     struct RuleSet {
         std::vector<RuleSetEntry> entries;
@@ -115,6 +141,7 @@ private:
     };
     struct BuiltEndExpression {
         const KRSyntaxNode* node;
+        bool isWhile;
         std::shared_ptr<const KRSyntaxParserMatchResult> beginMatch;
         std::shared_ptr<const KRRegularExpression> expression; // none: it did not compile
     };
@@ -122,15 +149,34 @@ private:
     // Parses one line, or replays what parsing the same text from an equal stack gave before.
     void parseLine(std::u16string_view line);
     void searchLine(std::u16string_view line);
-    // Decides at push time whether the region must keep its begin match; compiles and stores an end
-    // expression that does not refer back.
+    // The rule search from the position to the end of the subject.
+    void tokenize();
+    // At a line's start: every while region, outermost first, goes on if its while expression matches, and
+    // ends with the regions inside it if not.
+    void checkWhileConditions();
+    // Tokenizes a capture group's text again with the capture's rules, inside the group only.
+    void tokenizeCapture(KRSyntaxNode* rule, const std::optional<std::string>& scope, size_t byteStart,
+                         size_t byteEnd);
+    // Reports a region's scopes opening or closing at the line offset, innermost last or first.
+    void reportEntryStart(const KRSyntaxParserStackEntry& entry, uint32_t position);
+    void reportEntryEnd(const KRSyntaxParserStackEntry& entry, uint32_t position);
+    // Pops the top region, giving \G back the place it had before the region opened in this line.
+    void popRegion();
+    // A scope name the parser built, kept where the memo's events may point at it.
+    const std::optional<std::string>& intern(const std::optional<std::string>& scope);
+    const std::optional<std::string>& scopeNameOf(const KRSyntaxParserStackEntry& entry, bool content);
+    // The injections of the document's grammar whose selectors match the current scope path.
+    const std::vector<const KRSyntaxInjection*>& activeInjections();
+    // Decides at push time whether the region must keep its begin match; compiles and stores an end (or
+    // while) expression that does not refer back.
     bool syntaxNodeHasEndMatchWithBackReference(KRSyntaxNode* node);
     void endMatchWithBeginMatch(KRSyntaxNode* node,
                                 const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch,
                                 EndMatch& endMatch);
     std::shared_ptr<const KRRegularExpression>
     endExpressionWithBeginMatch(KRSyntaxNode* node,
-                                const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch);
+                                const std::shared_ptr<const KRSyntaxParserMatchResult>& beginMatch,
+                                bool isWhile = false);
     bool firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, RuleMatch& result);
     // A context's running mean of match distances, and the chunk size it gives.
     struct RunningMean {
@@ -145,13 +191,13 @@ private:
     // (an empty match where only a non-empty one counts, or a search that gave up); found tells the rest.
     bool firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result, bool& found);
     bool takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result);
-    const RuleSet& ruleSetFor(KRSyntaxNode* node);
+    const RuleSet& ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxInjection*>& injections);
     // Visits every entry of patterns, then the rules of each container not yet visited in its place, so
     // that rules come in the order they compete: visit(pattern, node, isBegin, expression), with no node
     // for an include that resolves to nothing and no expression for a container, answers whether to go on.
     template <typename Visit>
     bool walkRules(const KRSyntaxNode::Patterns& patterns, Visit&& visit);
-    void addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& set);
+    void addRulesToSet(const KRSyntaxNode::Patterns& patterns, RuleSet& set, int priority);
     void searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& chunk);
     // The first match of expression starting at or after from: every search runs to the end of the line,
     // so a rule is searched again only once the position has passed what it found.
@@ -161,6 +207,8 @@ private:
                        const Match& match, uint32_t location, uint32_t end);
     // The search options for a search from a position of the line: where \G may match.
     unsigned anchorOptions(size_t from) const;
+    // What is searched: the line, or the line up to the end of a capture being tokenized again.
+    std::string_view subject() const { return line_.text().substr(0, subjectEnd_); }
     // Forgets which rules opened regions on empty text, in the parser and in the stack's marks.
     void didConsumeText();
 
@@ -171,14 +219,39 @@ private:
 
     KRSyntaxParserDataSource* dataSource_ = nullptr;
     KRSyntaxParserDelegate* delegate_ = nullptr;
+    KRSyntaxNode* baseSyntaxNode_ = nullptr;
     KRSyntaxParserStack::Ref currentStack_;
     uint64_t run_ = 0;
+    // The grammar at the bottom of the run's stack, whose injections take part.
+    KRSyntaxNode* documentGrammar_ = nullptr;
     size_t longLineLength_ = kDefaultLongLineLength;
 
     // The current line and where the parser stands in it, as a byte offset and as a line offset.
     KRSyntaxParserLine line_;
     size_t position_ = 0;
     uint32_t lineOffset_ = 0;
+    size_t subjectEnd_ = 0;
+    // Where \G matches: the end of the last begin or while match, until the region closes; none at a
+    // line's start unless the top region's begin match took the line end before.
+    static constexpr size_t kNoAnchor = SIZE_MAX;
+    size_t anchor_ = kNoAnchor;
+    // The anchor before each region opened in this line, to give back when it closes.
+    std::vector<std::pair<const KRSyntaxParserStack*, size_t>> pushedAnchors_;
+    int captureDepth_ = 0;
+    // Scope names built from matches, by text; cleared with the memo.
+    std::unordered_map<std::string, std::unique_ptr<const std::optional<std::string>>> internedScopes_;
+    // The injections that apply, for the stack they were worked out for.
+    struct InjectionSource {
+        KRSyntaxNode* grammar = nullptr;
+        uint64_t generation = 0;
+        KRSyntaxNode::Injections injections; // the injection grammars'
+        bool any = false;
+    } injectionSource_;
+    KRSyntaxParserStack::Ref injectionStack_;
+    std::vector<const KRSyntaxInjection*> activeInjections_;
+    uint32_t activeInjectionsId_ = 0;
+    std::unordered_map<std::vector<const KRSyntaxInjection*>, uint32_t, InjectionListHash> injectionListIds_;
+    std::vector<std::string> scopePath_;
     // Rules that opened a region on empty text since the parser last consumed text in this line.
     std::vector<const KRSyntaxNode*> emptyBeginRules_;
 
@@ -189,7 +262,7 @@ private:
     uint64_t lineGeneration_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
-    std::unordered_map<const KRSyntaxNode*, RuleSet> ruleSets_;
+    std::unordered_map<RuleSetKey, RuleSet, RuleSetKeyHash> ruleSets_;
     std::vector<Capture> captures_, openCaptures_;
     // End expressions built from the begin matches of the most recently used regions, most recent first.
     std::vector<BuiltEndExpression> builtEndExpressions_;

@@ -1,6 +1,7 @@
 #include "syntax/KRSyntaxParserLineMemo.h"
 
 #include "syntax/KRSyntaxDefinitionCollection.h"
+#include "syntax/KRSyntaxProxy.h"
 
 #include <algorithm>
 #include <functional>
@@ -20,7 +21,8 @@ KRSyntaxParserLineMemo::find(std::u16string_view text, const KRSyntaxParserStack
     if (it == lines_.end()) return nullptr;
     const Line& line = it->second;
     if (line.text != text || !KRSyntaxParserStackEntry::stacksAreEqual(line.start, start)) return nullptr;
-    if (line.baseCollection && line.baseCollection->currentBaseNode() != line.base) return nullptr;
+    if (line.baseCollection && KRSyntaxProxy::currentBaseNode(line.baseCollection) != line.base)
+        return nullptr;
     return &line;
 }
 

@@ -9,11 +9,38 @@ namespace kr {
 
 KRSyntaxParserStackEntry::KRSyntaxParserStackEntry(
     KRSyntaxRule* syntaxNode, std::shared_ptr<const KRSyntaxParserMatchResult> matchResult,
-    bool openedOnEmptyText)
-    : syntaxNode_(syntaxNode), matchResult_(std::move(matchResult)), openedOnEmptyText_(openedOnEmptyText) {}
+    bool openedOnEmptyText, bool beganAtLineEnd, std::shared_ptr<const KRSyntaxParserScopeNames> scopeNames)
+    : syntaxNode_(syntaxNode), matchResult_(std::move(matchResult)), openedOnEmptyText_(openedOnEmptyText),
+      beganAtLineEnd_(beganAtLineEnd), scopeNames_(std::move(scopeNames)) {}
+
+namespace {
+const std::optional<std::string> kNoScope;
+}
+
+const std::optional<std::string>& KRSyntaxParserStackEntry::name() const {
+    if (scopeNames_) return scopeNames_->name;
+    KRSyntaxNode* node = syntaxNode_ ? syntaxNode_->node() : nullptr;
+    return node ? node->name() : kNoScope;
+}
+
+const std::optional<std::string>& KRSyntaxParserStackEntry::contentName() const {
+    if (scopeNames_) return scopeNames_->contentName;
+    KRSyntaxNode* node = syntaxNode_ ? syntaxNode_->node() : nullptr;
+    return node ? node->contentName() : kNoScope;
+}
+
+KRSyntaxParserStackEntryRef KRSyntaxParserStackEntry::withoutEmptyTextMark() const {
+    return std::make_shared<const KRSyntaxParserStackEntry>(syntaxNode_, matchResult_, false, beganAtLineEnd_,
+                                                            scopeNames_);
+}
 
 bool KRSyntaxParserStackEntry::isEqualToSyntaxParserStackEntry(const KRSyntaxParserStackEntry& other) const {
-    if (syntaxNode_ != other.syntaxNode_ || openedOnEmptyText_ != other.openedOnEmptyText_) return false;
+    if (syntaxNode_ != other.syntaxNode_ || openedOnEmptyText_ != other.openedOnEmptyText_ ||
+        beganAtLineEnd_ != other.beganAtLineEnd_)
+        return false;
+    if (scopeNames_ != other.scopeNames_ &&
+        (!scopeNames_ || !other.scopeNames_ || !(*scopeNames_ == *other.scopeNames_)))
+        return false;
     const KRSyntaxParserMatchResult* a = matchResult_.get();
     const KRSyntaxParserMatchResult* b = other.matchResult_.get();
     if (a == b) return true;

@@ -10,7 +10,21 @@ namespace {
 // Includes that lead to each other ("#a" → "#b" → "#a") would otherwise resolve forever.
 constexpr int kMaximumIncludeDepth = 64;
 thread_local int includeDepth = 0;
+thread_local KRSyntaxNode* threadBase = nullptr;
 } // namespace
+
+KRSyntaxNode* KRSyntaxProxy::currentBaseNode(const KRSyntaxDefinitionCollection* collection) {
+    if (threadBase) return threadBase;
+    return collection ? collection->currentBaseNode() : nullptr;
+}
+
+KRSyntaxProxy::BaseScope::BaseScope(KRSyntaxNode* base) : previous_(threadBase) {
+    threadBase = base;
+}
+
+KRSyntaxProxy::BaseScope::~BaseScope() {
+    threadBase = previous_;
+}
 
 KRSyntaxProxy::KRSyntaxProxy(std::string includeString, KRSyntaxNode* rootSyntaxNode,
                              KRSyntaxDefinitionCollection* syntaxDefinitionCollection)
@@ -19,7 +33,7 @@ KRSyntaxProxy::KRSyntaxProxy(std::string includeString, KRSyntaxNode* rootSyntax
 
 KRSyntaxRule* KRSyntaxProxy::proxiedObject() {
     const auto currentBase = [this]() -> KRSyntaxRule* {
-        return syntaxDefinitionCollection_ ? syntaxDefinitionCollection_->currentBaseNode() : nullptr;
+        return currentBaseNode(syntaxDefinitionCollection_);
     };
     if (includeBase()) return currentBase();
     if (KRSyntaxRule* cached = proxiedObject_.load(std::memory_order_acquire)) return cached;
@@ -37,6 +51,16 @@ KRSyntaxRule* KRSyntaxProxy::proxiedObject() {
         found = rootSyntaxNode_;
     } else if (syntaxDefinitionCollection_) {
         found = syntaxDefinitionCollection_->rootSyntaxNodeForScopeName(includeString_);
+        const size_t hash = includeString_.find('#');
+        if (!found && hash != std::string::npos && hash > 0) {
+            KRSyntaxNode* grammar =
+                syntaxDefinitionCollection_->rootSyntaxNodeForScopeName(includeString_.substr(0, hash));
+            const auto* repository = grammar ? grammar->repository() : nullptr;
+            if (repository) {
+                auto it = repository->find(std::string_view(includeString_).substr(hash + 1));
+                if (it != repository->end()) found = it->second.get();
+            }
+        }
     }
     if (!found) {
         KRLog("Warning: proxied object %s not found", includeString_.c_str());

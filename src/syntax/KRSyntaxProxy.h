@@ -9,10 +9,12 @@ namespace kr {
 
 class KRSyntaxDefinitionCollection;
 
+class KRSyntaxNode;
+
 // An include in a grammar: "#name" (a rule of the containing grammar's repository), "$self" (that
-// grammar), "$base" (the grammar of the document being parsed, asked afresh every time) or another
-// grammar's scope name. It resolves on first use and keeps what it found; until then, and while it cannot
-// be resolved, it answers none.
+// grammar), "$base" (the grammar of the document being parsed, asked afresh every time), another
+// grammar's scope name, or a rule of another grammar's repository ("source.js#expression"). It resolves on
+// first use and keeps what it found; until then, and while it cannot be resolved, it answers none.
 class KRSyntaxProxy : public KRSyntaxRule {
 public:
     KRSyntaxProxy(std::string includeString, KRSyntaxNode* rootSyntaxNode,
@@ -27,6 +29,21 @@ public:
     const std::string& includeString() const { return includeString_; }
     KRSyntaxNode* rootSyntaxNode() const { return rootSyntaxNode_; }
     KRSyntaxDefinitionCollection* syntaxDefinitionCollection() const { return syntaxDefinitionCollection_; }
+
+    // What "$base" stands for on this thread: the grammar a running parser was given, else the
+    // collection's current base grammar. Each parser sets its own for the length of its run, so that
+    // parsers of different documents on different threads never resolve it to each other's grammar.
+    static KRSyntaxNode* currentBaseNode(const KRSyntaxDefinitionCollection* collection);
+    class BaseScope {
+    public:
+        explicit BaseScope(KRSyntaxNode* base);
+        ~BaseScope();
+        BaseScope(const BaseScope&) = delete;
+        BaseScope& operator=(const BaseScope&) = delete;
+
+    private:
+        KRSyntaxNode* previous_;
+    };
 
 private:
     // Not owned: the target lives in the same collection as this include.

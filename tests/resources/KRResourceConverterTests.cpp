@@ -131,13 +131,21 @@ TEST(KRGrammarBundleConverterTest, BundleHasAStableIdentityTheLanguageNameAndIts
         << uuid;
     EXPECT_NE(uuid, KRDeterministicUUID("quillomat.bundle.rubx"));
 
-    // A grammar that only injects itself into others never becomes a file's grammar.
+    // A grammar that only injects itself into others never becomes a file's grammar; the grammars the
+    // catalogue injects it into go with it.
+    const std::optional<std::vector<KRGrammarCatalogueEntry>> catalogue = KRGrammarBundleConverter::readCatalogue(
+        json(
+            R"([{"name": "es-tag-sql", "scopeName": "inline.sql", "injectTo": ["source.ts", "source.js"]}])"),
+        &error);
+    ASSERT_TRUE(catalogue && catalogue->size() == 1u);
     bundle = KRGrammarBundleConverter::convert(
         json(
             R"({"scopeName": "inline.sql", "injectionSelector": "L:source.js", "fileTypes": ["js"], "patterns": []})"),
-        "es-tag-sql", nullptr, &error);
+        "es-tag-sql", &catalogue->front(), &error);
     ASSERT_TRUE(bundle) << error.description;
     EXPECT_TRUE(bundle->grammar.arrayForKey("fileTypes")->empty());
+    EXPECT_EQ(*bundle->grammar.arrayForKey("injectTo"),
+              (KRValue::Array{KRValue("source.ts"), KRValue("source.js")}));
 
     for (const char* broken : {R"("text")", R"({"patterns": []})", R"({"scopeName": "", "patterns": []})",
                                R"({"scopeName": "source.x"})"}) {

@@ -163,8 +163,11 @@ TEST(KRSyntaxNode, CaptureKeysWithALeadingNumberAreIndexesAndOthersAreNames) {
     auto captures = KRSyntaxNode::parseCaptures(&keys);
     ASSERT_TRUE(captures);
     std::vector<KRSyntaxNodeCapture> expected = {
-        {KRNotFound, "-3", std::nullopt}, {0, "", "whole"}, {1, "", "one"}, {2, "", "two"},
-        {KRNotFound, "name", "named"},
+        {KRNotFound, "-3", std::nullopt, nullptr, false},
+        {0, "", "whole", nullptr, false},
+        {1, "", "one", nullptr, false},
+        {2, "", "two", nullptr, false},
+        {KRNotFound, "name", "named", nullptr, false},
     };
     EXPECT_EQ(*captures, expected);
     const KRValue::Dictionary useless{{"1", 5}};
@@ -187,12 +190,13 @@ protected:
 };
 
 TEST_F(KRSyntaxProxyTest, IncludesResolveToRepositorySelfAndOtherGrammars) {
-    KRSyntaxNode* other =
-        collection.addSyntaxDefinition(dictionaryFromJSON(R"({"scopeName": "source.other"})"));
+    KRSyntaxNode* other = collection.addSyntaxDefinition(
+        dictionaryFromJSON(R"({"scopeName": "source.other", "repository": {"rule": {"match": "o"}}})"));
     KRSyntaxNode* root = collection.addSyntaxDefinition(dictionaryFromJSON(R"({
         "scopeName": "source.main",
         "patterns": [{"include": "#rule"}, {"include": "$self"}, {"include": "source.other"},
-                     {"include": "source.other#rule"}, {"include": "#chain"}],
+                     {"include": "source.other#rule"}, {"include": "#chain"}, {"include": "source.other#none"},
+                     {"include": "source.none#rule"}],
         "repository": {"rule": {"match": "r"}, "chain": {"include": "#rule"}}
     })"));
     const auto& patterns = *root->patterns();
@@ -200,9 +204,13 @@ TEST_F(KRSyntaxProxyTest, IncludesResolveToRepositorySelfAndOtherGrammars) {
     EXPECT_EQ(patterns[1]->node(), root);
     EXPECT_EQ(patterns[2]->node(), other);
     KRCapturedLog log;
-    EXPECT_EQ(patterns[3]->node(), nullptr); // a scope with a repository name is not split
+    // Another grammar's repository entry; an entry or grammar that does not exist resolves to nothing.
+    EXPECT_EQ(patterns[3]->node(), other->repository()->at("rule")->node());
     EXPECT_EQ(patterns[4]->node(), root->repository()->at("rule")->node());
-    EXPECT_EQ(log.count("Warning: proxied object source.other#rule not found"), 1u);
+    EXPECT_EQ(patterns[5]->node(), nullptr);
+    EXPECT_EQ(patterns[6]->node(), nullptr);
+    EXPECT_EQ(log.count("Warning: proxied object source.other#none not found"), 1u);
+    EXPECT_EQ(log.count("Warning: proxied object source.none#rule not found"), 1u);
     EXPECT_EQ(patterns[4]->description(), "<KRSyntaxProxy: <KRSyntaxNode r>>");
 }
 

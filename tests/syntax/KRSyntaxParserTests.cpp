@@ -276,6 +276,42 @@ TEST_P(KRSyntaxParserTest, AnchorMatchesWhereTheLastMatchEndedButNotAtALaterLine
     expectCases(cases);
 }
 
+TEST_P(KRSyntaxParserTest, AnchorStandsWhereARegionOpenedOrAWhileMatchEnded) {
+    const std::vector<Case> cases = {
+        {"not after a match rule",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "<", "end": ">", "name": "tag", "patterns": [
+             {"match": "\\s+", "name": "ws"}, {"match": "\\G\\w+", "name": "name"}, {"match": "\\w+", "name": "attr"}]}]})~",
+         "< a>\n", "tag[<ws[ ]attr[a]>]\n"},
+        {"not after a nested region closed",
+         R"~({"scopeName": "source.d", "patterns": [{"begin": "<", "end": ">", "name": "tag", "patterns": [
+             {"begin": "\\(", "end": "\\)", "name": "paren"}, {"match": "\\G\\w", "name": "g"},
+             {"match": "\\w", "name": "w"}]}]})~",
+         "<(x)y>\n", "tag[<paren[(x)]w[y]>]\n"},
+        {"at the next line's start when the begin match took the line end",
+         R"~({"scopeName": "source.e", "patterns": [{"begin": "^def$\\n?", "end": "^end", "name": "def", "patterns": [
+             {"match": "\\G\\w+", "name": "first"}, {"match": "\\w+", "name": "other"}]}]})~",
+         "def\nabc xyz\nend\n", "def[def\nfirst[abc] other[xyz]\nend]\n"},
+        {"not there when it did not",
+         R"~({"scopeName": "source.f", "patterns": [{"begin": "^def$", "end": "^end", "name": "def", "patterns": [
+             {"match": "\\G\\w+", "name": "first"}, {"match": "\\w+", "name": "other"}]}]})~",
+         "def\nabc xyz\nend\n", "def[def\nother[abc] other[xyz]\nend]\n"},
+        {"a region opened by \\G(?=.) on the line of a directive ends with that line",
+         R"~({"scopeName": "source.g", "patterns": [
+             {"begin": "^\\s*#\\s*if\\b", "end": "^\\s*#\\s*endif\\b", "name": "cond", "patterns": [
+               {"begin": "\\G(?=.)", "end": "(?=\\n)", "name": "directive", "patterns": [
+                 {"match": "\\w+", "name": "entity.name.function.preprocessor"}]},
+               {"match": "\\b(typedef|int)\\b", "name": "keyword"}, {"match": "\\w+", "name": "id"}]}]})~",
+         "#if A\ntypedef int va_list;\n#endif\n",
+         "cond[#ifdirective[ entity.name.function.preprocessor[A]]\nkeyword[typedef] keyword[int] "
+         "id[va_list];\n#endif]\n"},
+        {"right after a while match, where the region's rules continue",
+         R"~({"scopeName": "source.h", "patterns": [{"begin": "^>", "while": "^>", "name": "quote", "patterns": [
+             {"match": "\\G\\w+", "name": "first"}, {"match": "\\w+", "name": "other"}]}]})~",
+         ">a b\n>c d\n", "quote[>first[a] other[b]\n>first[c] other[d]\n"},
+    };
+    expectCases(cases);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Rules that match the empty text
 
@@ -416,6 +452,121 @@ TEST_P(KRSyntaxParserTest, CapturesNestByPositionAndGroupNumber) {
          "a\n", "a\n"},
     };
     expectCases(cases);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Begin/while regions
+
+TEST_P(KRSyntaxParserTest, AWhileRegionGoesOnAsLongAsItsConditionMatchesAtTheLineStart) {
+    const std::vector<Case> cases = {
+        {"a region that ends on the first line its condition does not match",
+         R"~({"scopeName": "source.a", "patterns": [{"begin": "^>", "while": "^>", "name": "quote",
+             "patterns": [{"match": "x", "name": "x"}]}, {"match": "x", "name": "plain"}]})~",
+         "> x\n> x\nx\n", "quote[> x[x]\n> x[x]\n]plain[x]\n"},
+        {"begin and while captures; what the condition takes lies in the region's content",
+         R"~({"scopeName": "source.b", "patterns": [{"begin": "^(>)", "while": "^(>)", "name": "quote",
+             "contentName": "body", "beginCaptures": {"1": {"name": "p.begin"}},
+             "whileCaptures": {"1": {"name": "p.while"}}}]})~",
+         "> a\n> b\nc\n", "quote[p.begin[>]body[ a\np.while[>] b\n]]c\n"},
+        {"an end key is no end: the region goes on within the line",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "^-", "while": "^ ", "end": "x", "name": "item"}]})~",
+         "- x y\n  z\nw\n", "item[- x y\n  z\n]w\n"},
+        {"a while region nested in another, both ending on the same line",
+         R"~({"scopeName": "source.d", "patterns": [{"begin": "^>", "while": "^>", "name": "quote", "patterns": [
+             {"begin": "\\G\\s*-", "while": "\\G\\s{3}", "name": "list", "patterns": [{"match": "\\w+", "name": "w"}]}]}]})~",
+         "> - item\n>   more\ntext\n", "quote[>list[ - w[item]\n]>list[   w[more]\n]]text\n"},
+        {"the inner region ends, the outer goes on",
+         R"~({"scopeName": "source.e", "patterns": [{"begin": "^>", "while": "^>", "name": "quote", "patterns": [
+             {"begin": "\\G\\s*-", "while": "\\G\\s{3}", "name": "list"}, {"match": "\\w+", "name": "w"}]}]})~",
+         "> - a\n> b\nc\n", "quote[>list[ - a\n]> w[b]\n]c\n"},
+        {"a while that refers back to the begin match",
+         R"~({"scopeName": "source.f", "patterns": [{"begin": "^(=+)", "while": "^\\1(?!=)", "name": "r"}]})~",
+         "== a\n== b\n= c\n=== d\n", "r[== a\n== b\n]r[= c\n]r[=== d\n"},
+        {"a region with an end nested in a while region closes with it",
+         R"~({"scopeName": "source.g", "patterns": [{"begin": "^>", "while": "^>", "name": "quote", "patterns": [
+             {"begin": "\\(", "end": "\\)", "name": "paren"}]}]})~",
+         "> (a\n> b\nc)\n", "quote[> paren[(a\n]>paren[ b\n]]c)\n"},
+    };
+    expectCases(cases);
+}
+
+TEST_P(KRSyntaxParserTest, WhileRegionsAgreeLineByLineAndShareTheStackOfLinesThatChangeNothing) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.w", "patterns": [
+        {"begin": "^(>+)", "while": "^\\1", "name": "quote", "patterns": [{"include": "$self"}]},
+        {"begin": "(^|\\G)\\s*-", "while": "(^|\\G)\\s{2}", "name": "item", "patterns": [{"match": "\\w+", "name": "w"}]}]})~");
+    const char* text = ">> - a\n>>   b\n>>   c\n> d\n- e\n  f\ng\n";
+    const KRSyntaxParserRecorder whole = parse(root, text);
+    const std::string expected = whole.markedText();
+    EXPECT_EQ(expected, "quote[>>item[ - w[a]\n]>>item[   w[b]\n]>>item[   w[c]\n]]quote[> d\n]"
+                        "item[- w[e]\n  w[f]\n]g\n");
+    EXPECT_EQ(parseLineByLine(root, text, false).markedText(), expected);
+    EXPECT_EQ(parseLineByLine(root, text, true).markedText(), expected);
+    // Lines 2 and 3 continue both regions and open nothing: the stack is handed on as it is.
+    EXPECT_EQ(whole.lines[1].stack, whole.lines[0].stack);
+    EXPECT_EQ(whole.lines[2].stack, whole.lines[0].stack);
+    EXPECT_EQ(depth(whole.lines[0].stack), 3u);
+    EXPECT_EQ(depth(whole.lines[3].stack), 2u);
+    // The quote of ">" and that of ">>" differ in what the condition refers back to.
+    EXPECT_FALSE(KRSyntaxParserStackEntry::stacksAreEqual(whole.lines[3].stack, whole.lines[0].stack->pop()));
+    EXPECT_EQ(depth(whole.lines[6].stack), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Captures with rules of their own, and scope names built from captures
+
+TEST_P(KRSyntaxParserTest, CaptureRulesTokenizeTheCapturedTextOnly) {
+    const std::vector<Case> cases = {
+        {"a region opened inside a capture ends with it",
+         R"~({"scopeName": "source.a", "patterns": [{"match": "a(b\\(c)d", "captures": {"1": {"name": "cap",
+             "patterns": [{"begin": "\\(", "end": "\\)", "name": "paren", "patterns": [{"match": "c|d", "name": "letter"}]}]}}},
+             {"match": "d", "name": "outside"}]})~",
+         "ab(cd e\n", "acap[bparen[(letter[c]]]d e\n"},
+        {"the end of the line is the end of the capture",
+         R"~({"scopeName": "source.b", "patterns": [{"match": "<(\\w+)>", "captures": {"1": {
+             "patterns": [{"match": "\\w$", "name": "last"}, {"match": "\\w", "name": "letter"}]}}}]})~",
+         "<ab> c\n", "<-[letter[a]last[b]]> c\n"},
+        {"begin captures with rules, and a scope name from the match inside them",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "(func) (\\w+)", "end": "$", "name": "fn",
+             "beginCaptures": {"1": {"name": "keyword"}, "2": {"name": "name", "patterns": [
+               {"match": "(\\w)(\\w*)", "captures": {"1": {"name": "initial.$1"}}}]}}}]})~",
+         "func main x\n", "fn[keyword[func] name[initial.m[m]ain] x]\n"},
+        {"captures inside a capture with rules are left to those rules",
+         R"~({"scopeName": "source.d", "patterns": [{"match": "((a)b)", "captures": {"1": {"name": "outer",
+             "patterns": [{"match": "b", "name": "b"}]}, "2": {"name": "inner"}}}]})~",
+         "ab\n", "outer[ab[b]]\n"},
+    };
+    expectCases(cases);
+}
+
+TEST_P(KRSyntaxParserTest, ScopeNamesTakeTheTextOfCaptureGroups) {
+    const std::vector<Case> cases = {
+        {"$1 and ${1} in a match rule's name",
+         R"~({"scopeName": "source.a", "patterns": [{"match": "(\\w+)=(\\w+)", "name": "attr.$1.${2}"}]})~",
+         "id=x\n", "attr.id.x[id=x]\n"},
+        {"downcase and upcase",
+         R"~({"scopeName": "source.b", "patterns": [{"match": "\\d+(PX|em)", "name": "unit.${1:/downcase}",
+             "captures": {"1": {"name": "u.${1:/upcase}"}}}]})~",
+         "10PX 2em\n", "unit.px[10u.PX[PX]] unit.em[2u.EM[em]]\n"},
+        {"a region's name and content name, closed on a later line",
+         R"~({"scopeName": "source.c", "patterns": [{"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc.$1",
+             "contentName": "body.${1:/downcase}"}]})~",
+         "<<EOT\nx\nEOT\n", "heredoc.EOT[<<EOTbody.eot[\nx\n]EOT]\n"},
+        {"leading full stops of the text are dropped; a group that took no part is empty, one that does not "
+         "exist stays",
+         R"~({"scopeName": "source.d", "patterns": [{"match": "(\\.+\\w+)|(x)", "name": "a.$1.$2.$7"}]})~",
+         "..b\n", "a.b..$7[..b]\n"},
+    };
+    expectCases(cases);
+}
+
+TEST_P(KRSyntaxParserTest, RegionsWhoseScopeNamesDifferAreDifferentStates) {
+    KRSyntaxNode* root = grammar(R"~({"scopeName": "source.names", "patterns": [
+        {"begin": "<(\\w+)>", "end": "</>", "name": "tag.$1"}]})~");
+    const KRSyntaxParserRecorder result = parse(root, "<a>\n</>\n<b>\n</>\n<a>\n");
+    ASSERT_EQ(result.lines.size(), 5u);
+    EXPECT_FALSE(KRSyntaxParserStackEntry::stacksAreEqual(result.lines[0].stack, result.lines[2].stack));
+    EXPECT_TRUE(KRSyntaxParserStackEntry::stacksAreEqual(result.lines[0].stack, result.lines[4].stack));
+    EXPECT_EQ(*result.lines[2].stack->peek()->name(), "tag.b");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -586,6 +737,68 @@ TEST_P(KRSyntaxParserTest, IncludesThatLeadBackToTheirContainerEndTheSearch) {
         "repository": {"a": {"patterns": [{"include": "#b"}, {"match": "a", "name": "a"}]},
                        "b": {"patterns": [{"include": "#a"}, {"include": "$base"}, {"match": "b", "name": "b"}]}}})~");
     EXPECT_EQ(parse(root, "ab\n").markedText(), "a[a]b[b]\n");
+}
+
+TEST_P(KRSyntaxParserTest, InjectionsTakePartWhereTheirSelectorMatchesThePath) {
+    const auto injecting = [](const char* scope, const char* selector, const char* injected) {
+        return std::string(R"~({"scopeName": ")~") + scope + R"~(", "injections": {")~" + selector +
+               R"~(": {"patterns": [{"match": ")~" + injected + R"~(", "name": "injected"}]}},
+               "patterns": [{"begin": "\"", "end": "\"", "name": "string.q", "patterns": [{"match": "x", "name": "own"}]},
+                            {"match": "x", "name": "top"}]})~";
+    };
+    struct InjectionCase {
+        const char* name;
+        std::string grammar;
+        const char* expected;
+    };
+    const InjectionCase cases[] = {
+        {"L: beats the rule it ties with", injecting("source.ia", "L:string", "x"),
+         "top[x] string.q[\"injected[x]\"]\n"},
+        {"without a prefix the context's own rule wins a tie", injecting("source.ib", "string", "x"),
+         "top[x] string.q[\"own[x]\"]\n"},
+        {"R: loses a tie", injecting("source.ic", "R:string", "\\\\w"), "top[x] string.q[\"own[x]\"]\n"},
+        {"a selector that does not match the path", injecting("source.id", "L:comment", "x"),
+         "top[x] string.q[\"own[x]\"]\n"},
+        {"an exclusion", injecting("source.ie", "L:source.ie - string", "x"),
+         "injected[x] string.q[\"own[x]\"]\n"},
+        {"one of several parts, each with its own priority",
+         injecting("source.if", "comment, L:string.q", "x"), "top[x] string.q[\"injected[x]\"]\n"},
+    };
+    for (const InjectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(marked(c.grammar, "x \"x\"\n"), c.expected);
+    }
+    // An injection that matches before the context's own rule wins without a prefix.
+    EXPECT_EQ(marked(injecting("source.ig", "string", "a"), "\"ax\"\n"), "string.q[\"injected[a]own[x]\"]\n");
+}
+
+TEST_P(KRSyntaxParserTest, AnInjectionGrammarTakesPartInTheGrammarsItNamesWhicheverLoadsFirst) {
+    const char* rules =
+        R"~("patterns": [{"begin": "#", "end": "$", "name": "comment", "patterns": [{"match": "\\w+", "name": "word"}]},
+        {"match": "\\w+", "name": "word"}]})~";
+    grammar(R"~({"scopeName": "text.todo", "injectTo": ["source.host"], "injectionSelector": "L:comment",
+        "patterns": [{"match": "TODO", "name": "keyword.todo"}]})~");
+    KRSyntaxNode* host = grammar(std::string(R"~({"scopeName": "source.host", )~") + rules);
+    KRSyntaxNode* other = grammar(std::string(R"~({"scopeName": "source.other", )~") + rules);
+    const char* text = "TODO # TODO x\n";
+    EXPECT_EQ(parse(host, text).markedText(), "word[TODO] comment[# keyword.todo[TODO] word[x]]\n");
+    EXPECT_EQ(parse(other, text).markedText(), "word[TODO] comment[# word[TODO] word[x]]\n");
+
+    // A parser that has parsed the other grammar sees one injected into it since.
+    KRSyntaxParser parser;
+    parser.setLongLineLength(GetParam());
+    const auto run = [&] {
+        KRSyntaxParserRecorder recorder;
+        KRLineListDataSource source(splitLines(text));
+        parser.setDelegate(&recorder);
+        parser.setDataSource(&source);
+        parser.continueParsingWithStack(KRSyntaxParserStackEntry::initialStack(other));
+        return recorder.markedText();
+    };
+    EXPECT_EQ(run(), "word[TODO] comment[# word[TODO] word[x]]\n");
+    grammar(R"~({"scopeName": "text.fixme", "injectTo": ["source.other"], "injectionSelector": "L:comment",
+        "patterns": [{"match": "TODO", "name": "keyword.fixme"}]})~");
+    EXPECT_EQ(run(), "word[TODO] comment[# keyword.fixme[TODO] word[x]]\n");
 }
 
 // ---------------------------------------------------------------------------------------------------------
