@@ -10,7 +10,9 @@ grammars_version=1.32.22
 themes_version=1.12.12
 
 cache="${QUILLOMAT_RESOURCE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillomat}"
-stamp="$cache/tm-grammars-$grammars_version+tm-themes-$themes_version.stamp"
+# The catalogue's form is part of the stamp: a cache written by an older form of this script is fetched anew.
+catalogue_form=2
+stamp="$cache/tm-grammars-$grammars_version+tm-themes-$themes_version+catalogue-$catalogue_form.stamp"
 [ -f "$stamp" ] && exit 0
 
 echo "setup: fetching tm-grammars $grammars_version and tm-themes $themes_version into $cache" >&2
@@ -25,7 +27,8 @@ trap 'rm -rf "$work"' EXIT
         import { writeFileSync } from 'node:fs';
         const g = await import('$work/node_modules/tm-grammars/index.js');
         const t = await import('$work/node_modules/tm-themes/index.js');
-        writeFileSync('node_modules/tm-grammars/catalogue.json', JSON.stringify(g.grammars, null, 1));
+        // Injection grammars are listed apart, with the grammars each one is injected into.
+        writeFileSync('node_modules/tm-grammars/catalogue.json', JSON.stringify([...g.grammars, ...g.injections], null, 1));
         writeFileSync('node_modules/tm-themes/catalogue.json', JSON.stringify(t.themes, null, 1));
     "
 )

@@ -43,6 +43,7 @@ KRGrammarBundleConverter::readCatalogue(const KRValue& catalogue, KRError* error
         entry.license = stringOr(value, "license");
         entry.licenseUrl = stringOr(value, "licenseUrl");
         entry.source = stringOr(value, "source");
+        entry.injectTo = strings(value.arrayForKey("injectTo"));
         result.push_back(std::move(entry));
     }
     return result;
@@ -80,6 +81,10 @@ std::optional<KRGrammarBundle> KRGrammarBundleConverter::convert(const KRValue& 
     std::string displayName =
         entry ? entry->displayName : stringOr(grammar, "displayName", stringOr(grammar, "name", name));
     dictionary["name"] = KRValue(displayName);
+    if (entry && !entry->injectTo.empty()) {
+        KRValue::Array hosts(entry->injectTo.begin(), entry->injectTo.end());
+        dictionary["injectTo"] = KRValue(std::move(hosts));
+    }
 
     KRValue::Dictionary info{
         {"name", KRValue(displayName)},

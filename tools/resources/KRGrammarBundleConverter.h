@@ -18,6 +18,7 @@ struct KRGrammarCatalogueEntry {
     std::string license;
     std::string licenseUrl;
     std::string source;
+    std::vector<std::string> injectTo; // an injection grammar's hosts
 };
 
 // One grammar made ready for the bundle folder: the bundle description and the grammar itself.
@@ -29,7 +30,8 @@ struct KRGrammarBundle {
 
 // Turns a published JSON grammar into a bundle as the definition collection loads it: a description with
 // a uuid that depends only on the grammar's name, so rebuilding gives the same bundles, and the grammar
-// with the file types under which it is chosen and its language name as its "name".
+// with the file types under which it is chosen, its language name as its "name" and, for an injection
+// grammar, the scope names of the grammars it is injected into as its "injectTo".
 class KRGrammarBundleConverter {
 public:
     // The catalogue's entries; entries without a name or scope name are left out.
