@@ -11,33 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir="$PWD/bench/tokenizer"
-build="$(realpath "${1:-build/release}")"
-resources="$build/resources"
-cache="${QUILLOMAT_RESOURCE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillomat}/tokenizer-reference"
-work="$build/tokenizer"
-mkdir -p "$cache" "$work"
-
-# The reference engine, pinned by package.json.
-if ! cmp -s "$source_dir/package.json" "$cache/package.json" || [ ! -d "$cache/node_modules/vscode-textmate" ]; then
-    cp "$source_dir/package.json" "$cache/package.json"
-    (cd "$cache" && npm install --no-audit --no-fund --loglevel=error >/dev/null)
-fi
-cp "$source_dir/reference.mjs" "$source_dir/compare-tokens.mjs" "$cache/"
-
-# The files come from Debian's packages.
-packages=(libjs-jquery iso-codes libsqlite3-dev libpython3.11-stdlib)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
-        echo "compare: could not install ${missing[*]}; their files are left out" >&2
-fi
-# Debian ships few large Markdown files (and nodejs-doc must not be installed: it displaces a Node.js
-# that came from elsewhere); the grammar collection's own README is one, pinned with it.
-markdown="$(dirname "$cache")/tm-grammars/README.md"
+source "$source_dir/setup.sh"
+install_packages libjs-jquery iso-codes libsqlite3-dev libpython3.11-stdlib
 
 # One line of about 1 MB of minified code, and a 100,000-line file for typing.
 if [ -f /usr/share/javascript/jquery/jquery.min.js ] && [ ! -f "$work/jquery-1MB.min.js" ]; then
@@ -59,6 +34,7 @@ add source.c /usr/include/sqlite3.h
 add source.python /usr/lib/python3.11/_pydecimal.py
 add source.json /usr/share/iso-codes/json/iso_639-3.json
 add text.html.markdown "$markdown"
+add text.html.basic /usr/share/doc/base-passwd/users-and-groups.html
 add source.js "$work/jquery-1MB.min.js"
 
 # One file at a time, each engine with a time limit: the reference engine can take many minutes on the

@@ -22,8 +22,10 @@ while (args.length && args[0].startsWith('--')) {
   else if (option === '--dump') dump = true;
 }
 
-// Every grammar of the resource folder by scope name, as the editor's collection indexes them.
+// Every grammar of the resource folder by scope name, as the editor's collection indexes them, and the
+// injection grammars by the scope names of the grammars they are injected into ("injectTo").
 const grammarFiles = new Map();
+const injectionsByHost = new Map();
 const bundles = path.join(resources, 'Bundles');
 for (const bundle of fs.readdirSync(bundles)) {
   const syntaxes = path.join(bundles, bundle, 'Syntaxes');
@@ -32,8 +34,16 @@ for (const bundle of fs.readdirSync(bundles)) {
     if (!file.endsWith('.json')) continue;
     const full = path.join(syntaxes, file);
     try {
-      const scope = JSON.parse(fs.readFileSync(full, 'utf8')).scopeName;
+      const grammar = JSON.parse(fs.readFileSync(full, 'utf8'));
+      const scope = grammar.scopeName;
       if (scope) grammarFiles.set(scope, full);
+      if (scope && grammar.injectionSelector) {
+        for (const host of grammar.injectTo ?? []) {
+          if (!injectionsByHost.has(host)) injectionsByHost.set(host, []);
+          injectionsByHost.get(host).push(scope);
+          injectionsByHost.get(host).sort();
+        }
+      }
     } catch { /* the editor skips it as well */ }
   }
 }
@@ -45,6 +55,7 @@ const registry = new vsctm.Registry({
     createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
     createOnigString: (text) => new oniguruma.OnigString(text),
   }),
+  getInjections: (scope) => injectionsByHost.get(scope),
   loadGrammar: async (scope) => {
     const file = grammarFiles.get(scope);
     return file ? vsctm.parseRawGrammar(fs.readFileSync(file, 'utf8'), file) : null;
