@@ -135,15 +135,18 @@ void KRSyntaxParser::searchLine(std::u16string_view text) {
 }
 
 void KRSyntaxParser::checkWhileConditions() {
-    // The entries from the bottom up; most stacks hold no while region and are left at once.
-    std::vector<const KRSyntaxParserStack*> chain;
+    // Most stacks hold no while region and are left at once.
     bool anyWhile = false;
-    for (const KRSyntaxParserStack* s = currentStack_.get(); !s->isEmpty(); s = s->pop().get()) {
-        chain.push_back(s);
+    for (const KRSyntaxParserStack* s = currentStack_.get(); !s->isEmpty() && !anyWhile; s = s->pop().get()) {
         KRSyntaxNode* node = s->peek()->syntaxNode() ? s->peek()->syntaxNode()->node() : nullptr;
-        anyWhile = anyWhile || (node && node->isWhileRule());
+        anyWhile = node && node->isWhileRule();
     }
     if (!anyWhile) return;
+    // The entries from the bottom up (capture rules never check while conditions, so one list serves).
+    static thread_local std::vector<const KRSyntaxParserStack*> chain;
+    chain.clear();
+    for (const KRSyntaxParserStack* s = currentStack_.get(); !s->isEmpty(); s = s->pop().get())
+        chain.push_back(s);
     std::reverse(chain.begin(), chain.end());
     // The scopes of chain[0, open) are the open ones. Text a while match takes, and text before it, lies in
     // its region only, not in the regions inside it, which open again after the last condition.
@@ -842,15 +845,21 @@ void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const
     // it; so at equal starts the lower number opens first. Each capture nests in the ones open when it
     // starts: one that would run past such a one (look-arounds make that possible) is cut at its end, so
     // scopes always nest and positions never go back. A capture whose text is tokenized again with its
-    // own rules holds what they found, and no later capture.
+    // own rules holds what they found in the region's scopes only, as the reference engine has it: the
+    // captures around it close before it and open again after it, and later captures start after it.
     std::sort(captures_.begin() + ptrdiff_t(base), captures_.end(), [](const Capture& a, const Capture& b) {
         return std::tie(a.start, a.group, a.index) < std::tie(b.start, b.group, b.index);
     });
     const size_t openBase = openCaptures_.size();
     uint32_t tokenizedUpTo = 0;
+    size_t tokenizedUpToByte = 0;
     for (size_t i = base; i < captures_.size(); ++i) {
         Capture capture = captures_[i];
-        if (capture.start < tokenizedUpTo) continue;
+        if (capture.start < tokenizedUpTo) {
+            if (capture.end <= tokenizedUpTo) continue;
+            capture.start = tokenizedUpTo;
+            capture.byteStart = tokenizedUpToByte;
+        }
         while (openCaptures_.size() > openBase && openCaptures_.back().end <= capture.start) {
             reportEnd(*openCaptures_.back().scope, openCaptures_.back().end);
             openCaptures_.pop_back();
@@ -862,13 +871,25 @@ void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const
         if (capture.capture->scopeNameHasCaptures)
             capture.scope =
                 &intern(KRScopeNameCaptures::expand(*capture.capture->scopeName, subject(), region));
-        reportStart(*capture.scope, capture.start);
         if (capture.capture->rule) {
+            for (size_t open = openCaptures_.size(); open > openBase; --open)
+                reportEnd(*openCaptures_[open - 1].scope, capture.start);
+            reportStart(*capture.scope, capture.start);
             tokenizeCapture(capture.capture->rule.get(), *capture.scope, capture.byteStart, capture.byteEnd);
             reportEnd(*capture.scope, capture.end);
             tokenizedUpTo = capture.end;
+            tokenizedUpToByte = capture.byteEnd;
+            // The captures around it that go on past it open again.
+            size_t kept = openBase;
+            for (size_t open = openBase; open < openCaptures_.size(); ++open) {
+                if (openCaptures_[open].end <= capture.end) continue;
+                reportStart(*openCaptures_[open].scope, capture.end);
+                openCaptures_[kept++] = openCaptures_[open];
+            }
+            openCaptures_.resize(kept);
             continue;
         }
+        reportStart(*capture.scope, capture.start);
         openCaptures_.push_back(capture);
     }
     while (openCaptures_.size() > openBase) {

@@ -82,21 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolListCase{"sample.php", "source.php"}, SymbolListCase{"sample.rs", "source.rust"},
                       SymbolListCase{"sample.sh", "source.shell"}, SymbolListCase{"sample.css", "source.css"},
                       SymbolListCase{"sample.js", "source.js"}, SymbolListCase{"sample.ts", "source.ts"},
-                      SymbolListCase{"sample.rb", "source.ruby"}),
+                      SymbolListCase{"sample.rb", "source.ruby"}, SymbolListCase{"sample.cpp", "source.cpp"},
+                      SymbolListCase{"sample.go", "source.go"},
+                      SymbolListCase{"sample.swift", "source.swift"},
+                      SymbolListCase{"sample.html", "text.html.basic"},
+                      SymbolListCase{"sample.md", "text.html.markdown"}),
     caseName);
-
-// Samples whose grammars rely on what the engine does not do (yet); their lists are the ones these
-// preferences give once it does. C++: the list also takes "class", "public" and "virtual" from the
-// grammar's class heads, to be looked into. Go: function names come
-// from patterns inside a capture. Swift: the extension's inheritance clause never ends. HTML: the attribute
-// scope is written "meta.attribute.$1". Markdown: paragraphs are "while" rules, so headings after the first
-// paragraph are read as its text.
-INSTANTIATE_TEST_SUITE_P(DISABLED_LanguagesTheEngineCannotReadYet, KRSymbolListResourceTest,
-                         ::testing::Values(SymbolListCase{"sample.cpp", "source.cpp"},
-                                           SymbolListCase{"sample.go", "source.go"},
-                                           SymbolListCase{"sample.swift", "source.swift"},
-                                           SymbolListCase{"sample.html", "text.html.basic"},
-                                           SymbolListCase{"sample.md", "text.html.markdown"}),
-                         caseName);
 
 } // namespace

@@ -534,6 +534,10 @@ TEST_P(KRSyntaxParserTest, CaptureRulesTokenizeTheCapturedTextOnly) {
          R"~({"scopeName": "source.d", "patterns": [{"match": "((a)b)", "captures": {"1": {"name": "outer",
              "patterns": [{"match": "b", "name": "b"}]}, "2": {"name": "inner"}}}]})~",
          "ab\n", "outer[ab[b]]\n"},
+        {"a capture around one with rules closes before it and opens again after it",
+         R"~({"scopeName": "source.e", "patterns": [{"match": "(a(b)c)", "captures": {"1": {"name": "outer"},
+             "2": {"name": "inner", "patterns": [{"match": "b", "name": "b"}]}}}]})~",
+         "abc\n", "outer[a]inner[b[b]]outer[c]\n"},
     };
     expectCases(cases);
 }
