@@ -1,9 +1,12 @@
 // The reference TextMate engine (vscode-textmate on vscode-oniguruma) run on the same grammars and files
 // as tokenize_files, with the same output rows; with --dump, the tokens of one file in quillomat-cli's
-// "tokens" format instead, so the two can be compared line by line.
+// "tokens" format instead, so the two can be compared line by line; with --hold, the file is tokenized once
+// and every line's end state and binary tokens are kept, as an editor built on this engine keeps a
+// highlighted document, so that the process's memory can be set beside ours (bench/highlight-memory.sh).
 //
 //   node reference.mjs RESOURCES [--repeat N] SCOPE FILE [SCOPE FILE]...
 //   node reference.mjs RESOURCES --dump SCOPE FILE
+//   node reference.mjs RESOURCES --hold SCOPE FILE
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
@@ -16,10 +19,12 @@ const args = process.argv.slice(2);
 const resources = args.shift();
 let repeat = 5;
 let dump = false;
+let hold = false;
 while (args.length && args[0].startsWith('--')) {
   const option = args.shift();
   if (option === '--repeat') repeat = Math.max(1, parseInt(args.shift(), 10));
   else if (option === '--dump') dump = true;
+  else if (option === '--hold') hold = true;
 }
 
 // Every grammar of the resource folder by scope name, as the editor's collection indexes them, and the
@@ -88,6 +93,18 @@ for (let i = 0; i + 1 < args.length; i += 2) {
   let lines = splitLines(bytes.toString('utf8'));
   // A final line break ends the last line; it does not start an empty one.
   if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
+  if (hold) {
+    const held = [];
+    let state = vsctm.INITIAL;
+    for (const line of lines) {
+      const result = grammar.tokenizeLine2(line, state);
+      state = result.ruleStack;
+      held.push({ state, tokens: result.tokens });
+    }
+    globalThis.gc?.();
+    console.log(`${path.basename(file)}\t${held.length} lines held\theap ${(process.memoryUsage().heapUsed / 1048576).toFixed(1)} MB`);
+    continue;
+  }
   if (dump) {
     const out = [];
     tokenizeAll(grammar, lines, (index, line, tokens) => {

@@ -48,7 +48,6 @@ KRDocumentHighlighter::KRDocumentHighlighter(KRTextDocument& document, KRSyntaxN
       collection_(collection ? *collection
                              : KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection()),
       storedSpanStacks_([](const StackRef& a, const StackRef& b) { return a == b; }),
-      highlightedLines_([](const ScopedLineRef& a, const ScopedLineRef& b) { return a == b; }),
       theme_(std::move(theme)), initialSpanStack_(KRSyntaxParserStackEntry::initialStack(syntaxNode)),
       currentScope_(scopeTree_.rootNode()), parser_(std::make_unique<KRSyntaxParser>()) {
     parser_->setDataSource(this);
@@ -113,8 +112,8 @@ void KRDocumentHighlighter::rebuildLists() {
     isValidTreeList_.insertObject(kValid, KRRange{0, lineCount + 1});
     {
         std::lock_guard listLock(highlightedLinesLock_);
-        highlightedLines_.removeAllObjects();
-        highlightedLines_.insertObject(nullptr, KRRange{0, lineCount + 1});
+        highlightedLines_.removeAll();
+        highlightedLines_.insertEmpty(0, lineCount + 1);
     }
     lastSyntaxNodeStack_.reset();
     firstInvalidLine_ = 1;
@@ -143,7 +142,7 @@ void KRDocumentHighlighter::willRemoveLine(const KRNotification& notification) {
     isValidTreeList_.removeObjectAtIndex(n);
     {
         std::lock_guard listLock(highlightedLinesLock_);
-        highlightedLines_.removeObjectAtIndex(n);
+        highlightedLines_.removeAtIndex(n);
     }
     if (n < isValidTreeList_.count()) {
         // The successor now starts where the removed line started.
@@ -164,14 +163,14 @@ void KRDocumentHighlighter::didInsertLine(const KRNotification& notification) {
     isValidTreeList_.insertObject(kInvalid, n);
     {
         std::lock_guard listLock(highlightedLinesLock_);
-        highlightedLines_.insertObject(nullptr, n);
+        highlightedLines_.insertEmpty(n, 1);
     }
     firstInvalidLine_ = std::min(firstInvalidLine_.load(), n);
 }
 
 void KRDocumentHighlighter::setCachedLine(uint32_t lineNumber, const ScopedLineRef& line) {
     std::lock_guard listLock(highlightedLinesLock_);
-    if (lineNumber < highlightedLines_.count()) highlightedLines_.replaceObjectAtIndex(lineNumber, line);
+    highlightedLines_.replaceAtIndex(lineNumber, line);
 }
 
 // Highlighting ----------------------------------------------------------------------------------------
@@ -347,7 +346,7 @@ std::shared_ptr<const KRScopedLine>
 KRDocumentHighlighter::highlightedLineIfAvailableWithNumber(uint32_t lineNumber) const {
     std::lock_guard listLock(highlightedLinesLock_);
     if (lineNumber == 0) return nullptr;
-    return highlightedLines_.objectAtIndex(lineNumber).value_or(nullptr);
+    return highlightedLines_.lineAtIndex(lineNumber);
 }
 
 std::optional<KRAttributedLine>
@@ -360,7 +359,7 @@ KRDocumentHighlighter::attributedStringForLineNumber(uint32_t lineNumber, float 
     std::shared_ptr<KRSyntaxTheme> theme;
     {
         std::lock_guard listLock(highlightedLinesLock_);
-        cached = highlightedLines_.objectAtIndex(lineNumber).value_or(nullptr);
+        cached = highlightedLines_.lineAtIndex(lineNumber);
         theme = theme_;
     }
     KRAttributedLine line;
@@ -432,14 +431,18 @@ std::vector<KRSymbolListItem> KRDocumentHighlighter::symbolList() const {
     };
     uint32_t lastEnd = 0;
     const uint32_t lineCount = document_.lineCount();
+    KRScopedLine cached;
     for (uint32_t n = 1; n <= lineCount; ++n) {
-        ScopedLineRef cached = highlightedLineIfAvailableWithNumber(n);
-        if (!cached) continue;
+        {
+            // Decoded without keeping it: the few lines kept as objects are those on screen.
+            std::lock_guard listLock(highlightedLinesLock_);
+            if (!highlightedLines_.copyLineAtIndex(n, cached)) continue;
+        }
         KRDocumentLineRef line = document_.documentLineAtIndex(n - 1);
         if (!line) break;
         const uint32_t lineStart = line->location();
         uint32_t offset = 0;
-        for (const KRScopedLineSegment& segment : cached->lineSegments()) {
+        for (const KRScopedLineSegment& segment : cached.lineSegments()) {
             const uint32_t here = std::min<uint32_t>(lineStart + offset, static_cast<uint32_t>(text.size()));
             if (open && preferences.symbolListPreference(*open->preference, segment.scopeTreeNode->scope())) {
                 offset += segment.length;
@@ -469,8 +472,8 @@ std::string KRDocumentHighlighter::checkInvariants() const {
     {
         std::lock_guard listLock(highlightedLinesLock_);
         if (highlightedLines_.count() != expected) return "highlightedLines count";
-        std::string runs = highlightedLines_.checkInvariants();
-        if (!runs.empty()) return runs;
+        std::string lines = highlightedLines_.checkInvariants();
+        if (!lines.empty()) return lines;
     }
     std::string runs = storedSpanStacks_.checkInvariants();
     if (!runs.empty()) return runs;

@@ -6,6 +6,7 @@
 #include "syntax/KRAttributedLine.h"
 #include "syntax/KRScopeTree.h"
 #include "syntax/KRScopedLine.h"
+#include "syntax/KRScopedLineStore.h"
 #include "syntax/KRSymbolListItem.h"
 #include "syntax/KRSyntaxParser.h"
 #include "syntax/KRSyntaxParserDataSource.h"
@@ -115,7 +116,8 @@ private:
     mutable std::mutex highlightedLinesLock_;
     KRCompressingTreeList<StackRef> storedSpanStacks_;
     KRCompressingTreeList<bool> isValidTreeList_;
-    KRCompressingTreeList<ScopedLineRef> highlightedLines_;
+    // Entry n: line n's highlighting, or none. Kept compactly: lines are decoded when asked for.
+    KRScopedLineStore highlightedLines_;
     std::shared_ptr<KRSyntaxTheme> theme_;
     bool highlighting_ = false;
     std::atomic<uint32_t> firstInvalidLine_{1};

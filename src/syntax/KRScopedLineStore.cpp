@@ -1,0 +1,308 @@
+#include "syntax/KRScopedLineStore.h"
+
+#include <algorithm>
+
+namespace kr {
+
+namespace {
+
+// Numbers below 128 take one byte: most segment lengths and node indexes.
+void appendNumber(std::vector<uint8_t>& out, uint32_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<uint8_t>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+bool readNumber(const uint8_t*& at, const uint8_t* end, uint32_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 35 && at < end; shift += 7) {
+        const uint8_t byte = *at++;
+        value |= static_cast<uint32_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+KRScopedLineStore::KRScopedLineStore() = default;
+
+size_t KRScopedLineStore::chunkOf(uint32_t& index) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), index);
+    const size_t chunk = static_cast<size_t>(after - starts_.begin()) - 1;
+    index -= starts_[chunk];
+    return chunk;
+}
+
+void KRScopedLineStore::addToStarts(size_t fromChunk, int64_t delta) {
+    for (size_t chunk = fromChunk; chunk < starts_.size(); ++chunk)
+        starts_[chunk] = static_cast<uint32_t>(int64_t(starts_[chunk]) + delta);
+}
+
+void KRScopedLineStore::insertEmpty(uint32_t index, uint32_t count) {
+    if (count == 0 || index > count_) return;
+    shiftRecent(index, count);
+    if (index == count_) {
+        // At the end (a whole text at once): the last chunk filled up, then fresh chunks of the usual size.
+        if (!chunks_.empty() && chunks_.back()->lineCount() < kChunkLines) {
+            Chunk& last = *chunks_.back();
+            const uint32_t lines = std::min(count, kChunkLines - last.lineCount());
+            last.ends.insert(last.ends.end(), lines, static_cast<uint32_t>(last.bytes.size()));
+            count_ += lines;
+            count -= lines;
+        }
+        while (count > 0) {
+            const uint32_t lines = std::min(count, kChunkLines);
+            auto chunk = std::make_unique<Chunk>();
+            chunk->ends.assign(lines, 0);
+            chunks_.push_back(std::move(chunk));
+            starts_.push_back(count_);
+            count_ += lines;
+            count -= lines;
+        }
+        return;
+    }
+    uint32_t line = index;
+    const size_t chunk = chunkOf(line);
+    Chunk& target = *chunks_[chunk];
+    target.ends.insert(target.ends.begin() + line, count, target.begin(line));
+    count_ += count;
+    addToStarts(chunk + 1, count);
+    splitIfFull(chunk);
+}
+
+void KRScopedLineStore::removeAtIndex(uint32_t index) {
+    if (index >= count_) return;
+    dropRecent(index);
+    shiftRecent(index + 1, -1);
+    uint32_t line = index;
+    const size_t chunk = chunkOf(line);
+    Chunk& target = *chunks_[chunk];
+    const uint32_t begin = target.begin(line);
+    const uint32_t end = target.ends[line];
+    target.bytes.erase(target.bytes.begin() + begin, target.bytes.begin() + end);
+    target.ends.erase(target.ends.begin() + line);
+    for (uint32_t later = line; later < target.lineCount(); ++later)
+        target.ends[later] -= end - begin;
+    --count_;
+    addToStarts(chunk + 1, -1);
+    if (target.lineCount() == 0) {
+        chunks_.erase(chunks_.begin() + chunk);
+        starts_.erase(starts_.begin() + chunk);
+        return;
+    }
+    mergeIfSmall(chunk);
+}
+
+void KRScopedLineStore::removeAll() {
+    chunks_.clear();
+    starts_.clear();
+    count_ = 0;
+    for (Recent& recent : recent_)
+        recent = Recent{};
+}
+
+void KRScopedLineStore::replaceAtIndex(uint32_t index, const LineRef& line) {
+    if (index >= count_) return;
+    // A reader that holds this position sees the new line; nobody else needs it decoded yet.
+    for (Recent& recent : recent_) {
+        if (recent.index == index) {
+            recent.line = line;
+            if (!line) recent.index = UINT32_MAX;
+        }
+    }
+    uint32_t place = index;
+    const size_t chunk = chunkOf(place);
+    Chunk& target = *chunks_[chunk];
+    std::vector<uint8_t> bytes;
+    if (line) encode(target, *line, bytes);
+    setBytes(target, place, bytes);
+    if (target.nodes.size() > std::max<size_t>(128, 2 * target.nodesAfterCompaction)) compact(target);
+}
+
+void KRScopedLineStore::setBytes(Chunk& chunk, uint32_t line, const std::vector<uint8_t>& bytes) {
+    const uint32_t begin = chunk.begin(line);
+    const uint32_t end = chunk.ends[line];
+    const uint32_t oldLength = end - begin;
+    const uint32_t newLength = static_cast<uint32_t>(bytes.size());
+    if (newLength > oldLength) {
+        // An eighth to spare instead of the usual double: the chunks hold most of the store's memory.
+        const size_t needed = chunk.bytes.size() + newLength - oldLength;
+        if (needed > chunk.bytes.capacity()) chunk.bytes.reserve(needed + needed / 8);
+        chunk.bytes.insert(chunk.bytes.begin() + end, newLength - oldLength, 0);
+    } else if (newLength < oldLength) {
+        chunk.bytes.erase(chunk.bytes.begin() + begin + newLength, chunk.bytes.begin() + end);
+    }
+    std::copy(bytes.begin(), bytes.end(), chunk.bytes.begin() + begin);
+    if (newLength != oldLength) {
+        for (uint32_t later = line; later < chunk.lineCount(); ++later)
+            chunk.ends[later] = chunk.ends[later] - oldLength + newLength;
+    }
+}
+
+// A line: its segment count, then per segment its length and its node's index in the chunk's table. A
+// position without a line has no bytes at all, so an empty line (no segments) is one byte.
+void KRScopedLineStore::encode(Chunk& chunk, const KRScopedLine& line, std::vector<uint8_t>& out) {
+    const auto& segments = line.lineSegments();
+    out.reserve(1 + segments.size() * 2);
+    appendNumber(out, static_cast<uint32_t>(segments.size()));
+    KRScopeTreeNode* lastNode = nullptr;
+    uint32_t lastIndex = 0;
+    for (const KRScopedLineSegment& segment : segments) {
+        if (segment.scopeTreeNode != lastNode || !lastNode) {
+            const auto found = std::find(chunk.nodes.begin(), chunk.nodes.end(), segment.scopeTreeNode);
+            lastIndex = static_cast<uint32_t>(found - chunk.nodes.begin());
+            if (found == chunk.nodes.end()) chunk.nodes.push_back(segment.scopeTreeNode);
+            lastNode = segment.scopeTreeNode;
+        }
+        appendNumber(out, segment.length);
+        appendNumber(out, lastIndex);
+    }
+}
+
+bool KRScopedLineStore::decode(const Chunk& chunk, uint32_t line, KRScopedLine& out) {
+    const uint8_t* at = chunk.bytes.data() + chunk.begin(line);
+    const uint8_t* const end = chunk.bytes.data() + chunk.ends[line];
+    out = KRScopedLine();
+    if (at == end) return false;
+    uint32_t segments = 0;
+    if (!readNumber(at, end, segments)) return false;
+    for (uint32_t segment = 0; segment < segments; ++segment) {
+        uint32_t length = 0, node = 0;
+        if (!readNumber(at, end, length) || !readNumber(at, end, node) || node >= chunk.nodes.size())
+            return false;
+        out.addSegmentWithLength(length, chunk.nodes[node]);
+    }
+    return at == end;
+}
+
+void KRScopedLineStore::compact(Chunk& chunk) {
+    Chunk fresh;
+    fresh.ends.reserve(chunk.lineCount());
+    KRScopedLine line;
+    std::vector<uint8_t> bytes;
+    for (uint32_t index = 0; index < chunk.lineCount(); ++index) {
+        bytes.clear();
+        if (decode(chunk, index, line)) encode(fresh, line, bytes);
+        fresh.bytes.insert(fresh.bytes.end(), bytes.begin(), bytes.end());
+        fresh.ends.push_back(static_cast<uint32_t>(fresh.bytes.size()));
+    }
+    fresh.nodesAfterCompaction = fresh.nodes.size();
+    fresh.bytes.shrink_to_fit();
+    fresh.nodes.shrink_to_fit();
+    chunk = std::move(fresh);
+}
+
+void KRScopedLineStore::splitIfFull(size_t chunk) {
+    Chunk& full = *chunks_[chunk];
+    if (full.lineCount() < 2 * kChunkLines) return;
+    // The last kChunkLines lines go to a chunk of their own until the rest fits.
+    while (full.lineCount() >= 2 * kChunkLines) {
+        const uint32_t keep = full.lineCount() - kChunkLines;
+        const uint32_t split = full.begin(keep);
+        auto rest = std::make_unique<Chunk>();
+        rest->bytes.assign(full.bytes.begin() + split, full.bytes.end());
+        rest->ends.reserve(kChunkLines);
+        for (uint32_t line = keep; line < full.lineCount(); ++line)
+            rest->ends.push_back(full.ends[line] - split);
+        rest->nodes = full.nodes;
+        compact(*rest);
+        full.bytes.resize(split);
+        full.ends.resize(keep);
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(rest));
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, starts_[chunk] + keep);
+    }
+    compact(full);
+}
+
+void KRScopedLineStore::mergeIfSmall(size_t chunk) {
+    if (chunks_[chunk]->lineCount() >= kChunkLines / 4 || chunks_.size() < 2) return;
+    // Into the neighbour before it when there is one, else take in the one after it.
+    const size_t into = chunk > 0 ? chunk - 1 : chunk;
+    const size_t from = into + 1;
+    Chunk& target = *chunks_[into];
+    const Chunk& source = *chunks_[from];
+    if (target.lineCount() + source.lineCount() >= 2 * kChunkLines) return;
+    KRScopedLine line;
+    std::vector<uint8_t> bytes;
+    for (uint32_t index = 0; index < source.lineCount(); ++index) {
+        bytes.clear();
+        if (decode(source, index, line)) encode(target, line, bytes);
+        target.bytes.insert(target.bytes.end(), bytes.begin(), bytes.end());
+        target.ends.push_back(static_cast<uint32_t>(target.bytes.size()));
+    }
+    chunks_.erase(chunks_.begin() + from);
+    starts_.erase(starts_.begin() + from);
+    if (target.nodes.size() > std::max<size_t>(128, 2 * target.nodesAfterCompaction)) compact(target);
+}
+
+KRScopedLineStore::LineRef KRScopedLineStore::lineAtIndex(uint32_t index) const {
+    if (index >= count_) return nullptr;
+    for (const Recent& recent : recent_)
+        if (recent.index == index) return recent.line;
+    auto line = std::make_shared<KRScopedLine>();
+    if (!copyLineAtIndex(index, *line)) return nullptr;
+    recent_[nextRecent_] = Recent{index, line};
+    nextRecent_ = (nextRecent_ + 1) % kRecentLines;
+    return line;
+}
+
+bool KRScopedLineStore::hasLineAtIndex(uint32_t index) const {
+    if (index >= count_) return false;
+    const size_t chunk = chunkOf(index);
+    const Chunk& holder = *chunks_[chunk];
+    return holder.begin(index) != holder.ends[index];
+}
+
+bool KRScopedLineStore::copyLineAtIndex(uint32_t index, KRScopedLine& line) const {
+    if (index >= count_) return false;
+    const size_t chunk = chunkOf(index);
+    return decode(*chunks_[chunk], index, line);
+}
+
+void KRScopedLineStore::dropRecent(uint32_t index) const {
+    for (Recent& recent : recent_)
+        if (recent.index == index) recent = Recent{};
+}
+
+void KRScopedLineStore::shiftRecent(uint32_t from, int64_t delta) const {
+    for (Recent& recent : recent_)
+        if (recent.index != UINT32_MAX && recent.index >= from)
+            recent.index = static_cast<uint32_t>(int64_t(recent.index) + delta);
+}
+
+std::string KRScopedLineStore::checkInvariants() const {
+    if (chunks_.size() != starts_.size()) return "chunk starts";
+    uint32_t start = 0;
+    KRScopedLine line;
+    for (size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+        const Chunk& holder = *chunks_[chunk];
+        if (starts_[chunk] != start) return "chunk start " + std::to_string(chunk);
+        if (holder.lineCount() == 0) return "empty chunk " + std::to_string(chunk);
+        if (holder.lineCount() >= 2 * kChunkLines) return "full chunk " + std::to_string(chunk);
+        if (holder.ends.back() != holder.bytes.size()) return "chunk bytes " + std::to_string(chunk);
+        for (uint32_t index = 0; index < holder.lineCount(); ++index) {
+            if (holder.begin(index) > holder.ends[index]) return "line ends " + std::to_string(start + index);
+            if (holder.begin(index) != holder.ends[index] && !decode(holder, index, line))
+                return "line bytes " + std::to_string(start + index);
+        }
+        start += holder.lineCount();
+    }
+    if (start != count_) return "line count";
+    for (const Recent& recent : recent_)
+        if (recent.index != UINT32_MAX && (recent.index >= count_ || !recent.line)) return "recent line";
+    return {};
+}
+
+size_t KRScopedLineStore::memoryUsage() const {
+    size_t bytes = chunks_.capacity() * sizeof(chunks_[0]) + starts_.capacity() * sizeof(uint32_t);
+    for (const auto& chunk : chunks_) {
+        bytes += sizeof(Chunk) + chunk->bytes.capacity() + chunk->ends.capacity() * sizeof(uint32_t) +
+                 chunk->nodes.capacity() * sizeof(KRScopeTreeNode*);
+    }
+    return bytes;
+}
+
+} // namespace kr
