@@ -50,16 +50,24 @@ std::string cssColor(const KRColor& color) {
     return buffer;
 }
 
-// Terminal text: control characters other than the tab could steer the terminal, so they become U+FFFD.
-void appendTerminalSafe(std::string& out, std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+// Text as both formats write it: a control character other than the tab (C0, DEL and C1) becomes U+FFFD,
+// so that it shows. Written as it is, it could steer a terminal, and no browser or XML reader takes it.
+std::string visibleText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        // C1 controls are U+0080 to U+009F, in UTF-8 0xC2 followed by 0x80 to 0x9F.
+        const bool c1 =
+            byte == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80;
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F || c1) {
             out += "\xEF\xBF\xBD";
+            if (c1) ++i;
         } else {
-            out += c;
+            out += utf8[i];
         }
     }
+    return out;
 }
 
 RunLook lookOf(const KRTextAttributes* attributes, const KRColor& themeForeground) {
@@ -90,7 +98,7 @@ public:
     void begin(const std::string& title) {
         if (!html_) return;
         out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-        KRAppendXMLEscaped(out_, title);
+        KRAppendXMLEscaped(out_, visibleText(title));
         out_ +=
             "</title>\n</head>\n<body style=\"margin:0;background-color:" + cssColor(background_) +
             "\">\n<pre style=\"margin:0;padding:8px;font-family:monospace;color:" + cssColor(foreground_) +
@@ -131,6 +139,7 @@ private:
     }
 
     void write(std::string_view utf8, const RunLook& look) {
+        const std::string text = visibleText(utf8);
         if (html_) {
             std::string style;
             if (look.foreground != foreground_) style += "color:" + cssColor(look.foreground) + ";";
@@ -139,11 +148,11 @@ private:
             if (look.italic) style += "font-style:italic;";
             if (look.underline) style += "text-decoration:underline;";
             if (style.empty()) {
-                KRAppendXMLEscaped(out_, utf8);
+                KRAppendXMLEscaped(out_, text);
             } else {
                 style.pop_back();
                 out_ += "<span style=\"" + style + "\">";
-                KRAppendXMLEscaped(out_, utf8);
+                KRAppendXMLEscaped(out_, text);
                 out_ += "</span>";
             }
         } else {
@@ -155,7 +164,7 @@ private:
             appendTerminalColor(38, blended(look.foreground, background));
             appendTerminalColor(48, background);
             out_ += 'm';
-            appendTerminalSafe(out_, utf8);
+            out_ += text;
         }
     }
 

@@ -275,6 +275,39 @@ TEST_F(KRCliHighlightTest, TheOnlyThemeIsTheDefaultAndANSIUsesTwentyFourBitColou
     EXPECT_EQ(lines(result.out).size(), 2u);
 }
 
+// NUL, BEL, ESC, DEL and the C1 CSI (U+009B) would break a page and steer a terminal; each shows as one
+// U+FFFD in both formats, in the text and in a string, while tabs stay.
+TEST_F(KRCliHighlightTest, ControlCharactersAreWrittenVisiblyInBothFormats) {
+    using namespace std::string_view_literals;
+    write(folder / "page.g", "if\t\"a\0b\x1b[31mc\x07\"\nend \x7f\xc2\x9b!"sv);
+    for (const std::string format : {"html", "ansi"}) {
+        const Result result = highlight({"--format", format});
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::string text;
+        // What is left once the ANSI sequences of the format itself are taken out.
+        for (size_t i = 0; i < result.out.size(); ++i) {
+            if (format == "ansi" && result.out[i] == '\x1b') {
+                const size_t end = result.out.find_first_of("mK", i);
+                ASSERT_NE(end, std::string::npos) << result.out;
+                i = end;
+                continue;
+            }
+            text += result.out[i];
+        }
+        for (const char control : {'\0', '\x07', '\x1b', '\x7f'})
+            EXPECT_EQ(text.find(control), std::string::npos) << format << ": " << int(control);
+        EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << format;
+        const std::string quote = format == "html" ? "&quot;" : "\"";
+        EXPECT_NE(text.find('\t'), std::string::npos) << format << ": " << text;
+        EXPECT_NE(text.find("a\xEF\xBF\xBD"
+                            "b\xEF\xBF\xBD[31mc\xEF\xBF\xBD" +
+                            quote),
+                  std::string::npos)
+            << format << ": " << text;
+        EXPECT_NE(text.find("\xEF\xBF\xBD\xEF\xBF\xBD!"), std::string::npos) << format << ": " << text;
+    }
+}
+
 TEST_F(KRCliHighlightTest, VintageIsTheDefaultThemeWhenItIsLoaded) {
     write(
         folder / "root" / "Documents" / "#Quillomat" / "V.tmTheme",
