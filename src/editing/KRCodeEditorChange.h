@@ -1,20 +1,13 @@
 #pragma once
 
+#include "document/KRLineIndex.h"
+#include "document/KRLineSpan.h"
 #include "document/KRRange.h"
-#include "editing/KRLineIndex.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace kr {
-
-// A run of document lines: count lines from first.
-struct KRLineSpan {
-    KRLineIndex first;
-    uint32_t count = 0;
-
-    bool operator==(const KRLineSpan&) const = default;
-};
 
 // What the view repaints: nothing, the lines first … last, everything from line first down to the bottom of
 // the canvas, or everything.

@@ -132,21 +132,24 @@ void KRCodeEditorContentModel::makeHighlighter(KRSyntaxNode* syntaxNode) {
     highlighter_ =
         std::make_unique<KRDocumentHighlighter>(*document_, syntaxNode, theme_, services_.collection);
     std::weak_ptr<bool> alive = alive_;
-    backgroundHighlighter_ = std::make_unique<KRBackgroundHighlighter>(*highlighter_, 0ms, [this, alive] {
-        // On the worker thread: hand the news to the main loop, where the model may be gone.
-        services_.scheduler.postToMainLoop([this, alive] {
-            auto flag = alive.lock();
-            if (!flag || !*flag) return;
-            didHighlightInBackground();
+    backgroundHighlighter_ = std::make_unique<KRBackgroundHighlighter>(
+        *highlighter_, 0ms, [this, alive](const KRHighlightReport& report) {
+            // On the worker thread: hand the news to the main loop, where the model may be gone.
+            services_.scheduler.postToMainLoop([this, alive, report] {
+                auto flag = alive.lock();
+                if (!flag || !*flag) return;
+                didHighlightInBackground(report);
+            });
         });
-    });
 }
 
-void KRCodeEditorContentModel::didHighlightInBackground() {
-    geometry_->layoutCache().clear();
-    if (!observer_) return;
-    KRLineSpan all{KRLineIndex(0), document_->lineCount()};
-    observer_->linesDidHighlight(std::span<const KRLineSpan>(&all, 1));
+void KRCodeEditorContentModel::didHighlightInBackground(const KRHighlightReport& report) {
+    // Only the lines highlighted anew look different; an edit since then has cleared what it touched.
+    for (const KRLineSpan& span : report.lines()) {
+        for (uint32_t line = span.first.value; line < span.end().value; ++line)
+            geometry_->layoutCache().removeCacheEntryForLineAtIndex(line);
+    }
+    if (observer_) observer_->linesDidHighlight(report.lines());
 }
 
 void KRCodeEditorContentModel::setTheme(std::shared_ptr<KRSyntaxTheme> theme) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/KRLineIndex.h"
 #include "document/KRRange.h"
 #include "editing/KRAbbreviationService.h"
 #include "editing/KRClipboard.h"
@@ -9,7 +10,6 @@
 #include "editing/KRCodeEditorSearchResult.h"
 #include "editing/KRCodeEditorTextRange.h"
 #include "editing/KRDelayedCallScheduler.h"
-#include "editing/KRLineIndex.h"
 #include "editing/KRLineLayoutService.h"
 #include "editing/KRSearchOptions.h"
 #include "editing/KRUndoStack.h"
@@ -33,6 +33,7 @@ class KRCodeEditorCompletionState;
 class KRCodeEditorSnippetManager;
 class KRDocumentHighlighter;
 class KRHeightTree;
+class KRHighlightReport;
 class KRSyntaxDefinitionCollection;
 class KRSyntaxNode;
 class KRSyntaxTheme;
@@ -254,7 +255,7 @@ private:
     KRRange clampedEditRange(KRRange range) const;
     bool splitsPair(uint32_t offset) const;
     void makeHighlighter(KRSyntaxNode* syntaxNode);
-    void didHighlightInBackground();
+    void didHighlightInBackground(const KRHighlightReport& report);
     void forgetTypedKeys();
     std::optional<KRAttributedLine> attributedLine(KRLineIndex line, float width, bool indentWrapped) const;
 

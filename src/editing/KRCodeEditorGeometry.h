@@ -3,7 +3,7 @@
 #include "document/KRRange.h"
 #include "editing/KRCodeEditorChange.h"
 #include "editing/KRCodeEditorLayoutCache.h"
-#include "editing/KRLineIndex.h"
+#include "document/KRLineIndex.h"
 #include "editing/KRLineLayoutService.h"
 #include "editing/KRRect.h"
 #include "syntax/KRAttributedLine.h"

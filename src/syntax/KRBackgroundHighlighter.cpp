@@ -5,8 +5,7 @@
 namespace kr {
 
 KRBackgroundHighlighter::KRBackgroundHighlighter(KRDocumentHighlighter& highlighter,
-                                                 std::chrono::milliseconds delay,
-                                                 std::function<void()> didHighlight)
+                                                 std::chrono::milliseconds delay, DidHighlight didHighlight)
     : highlighter_(highlighter), delay_(delay), didHighlight_(std::move(didHighlight)) {
     worker_ = std::thread([this] { work(); });
 }
@@ -65,17 +64,18 @@ void KRBackgroundHighlighter::work() {
 }
 
 void KRBackgroundHighlighter::run() {
-    const uint32_t first = highlighter_.highlightUpToNumberOfLines(kFirstBatch, 0, &cancelled_);
-    // Told even when fewer lines were left: they may be on screen, shown without their colours so far.
-    if (first > 0 && didHighlight_) didHighlight_();
-    if (first < kFirstBatch || cancelled_) return;
-    uint32_t more = 0;
-    while (!cancelled_) {
-        const uint32_t done = highlighter_.highlightUpToNumberOfLines(kBatch, 0, &cancelled_);
-        more += done;
-        if (done < kBatch) break;
+    // Lines left after the first batch may be on screen, shown without their colours so far: each batch
+    // tells which lines it did, so they are repainted as soon as they are done.
+    if (highlightBatch(kFirstBatch) < kFirstBatch) return;
+    while (!cancelled_ && highlightBatch(kBatch) == kBatch) {
     }
-    if (more > 0 && didHighlight_) didHighlight_();
+}
+
+uint32_t KRBackgroundHighlighter::highlightBatch(uint32_t count) {
+    KRHighlightReport report;
+    const uint32_t done = highlighter_.highlightUpToNumberOfLines(count, 0, &cancelled_, &report);
+    if (!report.empty() && didHighlight_) didHighlight_(report);
+    return done;
 }
 
 } // namespace kr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "syntax/KRHighlightReport.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,20 +15,23 @@ namespace kr {
 class KRDocumentHighlighter;
 
 // Finishes a highlighter's work on a thread of its own once typing pauses: each documentDidChange starts
-// (or postpones) a run a delay later. A run first highlights up to kFirstBatch lines and reports if it did
-// any; when all of them were needed it goes on to the end in batches and reports again if it did anything.
-// Reports come on the worker thread. Before every edit the owner calls cancelAndWait, which stops a pending
-// or running run; it must not hold the document's lock then (the run takes it), nor call it from a report.
+// (or postpones) a run a delay later. A run first highlights up to kFirstBatch lines; when all of them were
+// needed it goes on to the end in batches of kBatch. After each batch that highlighted any line it reports
+// which lines those were, on the worker thread, so that a view can repaint exactly them (a view hands the
+// report to its own thread). Before every edit the owner calls cancelAndWait, which stops a pending or
+// running run; it must not hold the document's lock then (the run takes it), nor call it from a report.
 class KRBackgroundHighlighter {
 public:
     static constexpr uint32_t kFirstBatch = 100;
     // A run releases the document between batches of this many lines, so readers never wait long.
     static constexpr uint32_t kBatch = 100;
 
-    // didHighlight is called after the first batch and after the rest of a run, each when it did any lines.
+    // Called on the worker thread after each batch that highlighted lines, with those lines.
+    using DidHighlight = std::function<void(const KRHighlightReport&)>;
+
     KRBackgroundHighlighter(KRDocumentHighlighter& highlighter,
                             std::chrono::milliseconds delay = std::chrono::milliseconds(200),
-                            std::function<void()> didHighlight = {});
+                            DidHighlight didHighlight = {});
     ~KRBackgroundHighlighter();
     KRBackgroundHighlighter(const KRBackgroundHighlighter&) = delete;
     KRBackgroundHighlighter& operator=(const KRBackgroundHighlighter&) = delete;
@@ -44,7 +49,10 @@ private:
 
     KRDocumentHighlighter& highlighter_;
     const std::chrono::milliseconds delay_;
-    const std::function<void()> didHighlight_;
+    // One batch with its report; answers the number of lines it highlighted.
+    uint32_t highlightBatch(uint32_t count);
+
+    const DidHighlight didHighlight_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

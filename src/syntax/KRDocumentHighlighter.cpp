@@ -176,16 +176,18 @@ void KRDocumentHighlighter::setCachedLine(uint32_t lineNumber, const ScopedLineR
 // Highlighting ----------------------------------------------------------------------------------------
 
 uint32_t KRDocumentHighlighter::highlightUpToNumberOfLines(uint32_t count, double timeLimit,
-                                                           const std::atomic<bool>* cancelled) {
+                                                           const std::atomic<bool>* cancelled,
+                                                           KRHighlightReport* report) {
     std::lock_guard documentLock(document_.lock());
     std::lock_guard lock(lock_);
     KR_ASSERT(!highlighting_, "_highlighting == NO");
     HighlightingScope scope(highlighting_, highlightedLine_);
-    return highlightInvalidLines(count, timeLimit, cancelled, kNoInvalidLine);
+    return highlightInvalidLines(count, timeLimit, cancelled, kNoInvalidLine, report);
 }
 
 uint32_t KRDocumentHighlighter::highlightInvalidLines(uint32_t count, double timeLimit,
-                                                      const std::atomic<bool>* cancelled, uint32_t before) {
+                                                      const std::atomic<bool>* cancelled, uint32_t before,
+                                                      KRHighlightReport* report) {
     const auto start = std::chrono::steady_clock::now();
     uint32_t done = 0;
     const uint32_t lineCount = document_.lineCount();
@@ -200,6 +202,7 @@ uint32_t KRDocumentHighlighter::highlightInvalidLines(uint32_t count, double tim
         }
         KR_ASSERT(!highlightedLine_, "_highlightedLine == nil");
         highlightLine(n, line);
+        if (report) report->addLine(KRLineIndex(n - 1));
         ++done;
         if (timeLimit > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimit)
@@ -216,7 +219,7 @@ std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLineWithNumb
     if (lineNumber < firstInvalidLine_) {
         if (ScopedLineRef cached = highlightedLineIfAvailableWithNumber(lineNumber)) return cached;
     } else {
-        highlightInvalidLines(0, 0, nullptr, lineNumber);
+        highlightInvalidLines(0, 0, nullptr, lineNumber, nullptr);
     }
     KRDocumentLineRef line = lineNumber >= 1 ? document_.documentLineAtIndex(lineNumber - 1) : nullptr;
     if (!line) return nullptr;

@@ -4,6 +4,7 @@
 #include "document/KRDocumentLine.h"
 #include "foundation/KRNotificationCenter.h"
 #include "syntax/KRAttributedLine.h"
+#include "syntax/KRHighlightReport.h"
 #include "syntax/KRScopeTree.h"
 #include "syntax/KRScopedLine.h"
 #include "syntax/KRScopedLineStore.h"
@@ -55,9 +56,10 @@ public:
 
     // Highlights invalid lines in order until none is left, count lines are done (0: no limit), more than
     // timeLimit seconds have passed (≤ 0: no limit) or cancelled is set (checked before every line).
-    // Answers the number of lines highlighted.
+    // Answers the number of lines highlighted; report, when given, receives which lines they were.
     uint32_t highlightUpToNumberOfLines(uint32_t count, double timeLimit,
-                                        const std::atomic<bool>* cancelled = nullptr);
+                                        const std::atomic<bool>* cancelled = nullptr,
+                                        KRHighlightReport* report = nullptr);
     // Line n, highlighting every earlier invalid line first; none when the line does not exist.
     std::shared_ptr<const KRScopedLine> highlightLineWithNumber(uint32_t lineNumber);
     // The stored highlighting of line n, without parsing.
@@ -101,7 +103,7 @@ private:
 
     // Highlights from firstInvalidLine_ while the limits allow, below `before` when that is given.
     uint32_t highlightInvalidLines(uint32_t count, double timeLimit, const std::atomic<bool>* cancelled,
-                                   uint32_t before);
+                                   uint32_t before, KRHighlightReport* report);
     // Parses line n from the stored stack of line n - 1 and stores what changed.
     ScopedLineRef highlightLine(uint32_t lineNumber, const KRDocumentLineRef& line);
     void appendSegmentUpTo(uint32_t position);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kr {
 namespace {
@@ -31,30 +32,34 @@ constexpr std::string_view kGrammar = R"json({
     ]
 })json";
 
-// Counts the reports of a background run and lets a test wait for them.
+// Keeps the reports of a background run and lets a test wait for them.
 class Reports {
 public:
-    void report() {
+    void report(const KRHighlightReport& report) {
         {
             std::lock_guard lock(mutex_);
-            ++count_;
+            reports_.push_back(report);
         }
         changed_.notify_all();
     }
     // Waits at most a generous while, so that a fault fails the test instead of hanging it.
     bool waitFor(int count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 60s, [&] { return count_ >= count; });
+        return changed_.wait_for(lock, 60s, [&] { return int(reports_.size()) >= count; });
     }
     int count() const {
         std::lock_guard lock(mutex_);
-        return count_;
+        return int(reports_.size());
+    }
+    std::vector<KRHighlightReport> reports() const {
+        std::lock_guard lock(mutex_);
+        return reports_;
     }
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    int count_ = 0;
+    std::vector<KRHighlightReport> reports_;
 };
 
 class KRBackgroundHighlighterTest : public ::testing::Test {
@@ -77,23 +82,52 @@ protected:
 TEST_F(KRBackgroundHighlighterTest, AChangeHighlightsTheRestOfTheDocumentAfterTheDelay) {
     setLines(1000);
     KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
-    KRBackgroundHighlighter background(highlighter, 10ms, [this] { reports.report(); });
+    KRBackgroundHighlighter background(highlighter, 10ms,
+                                       [this](const KRHighlightReport& report) { reports.report(report); });
     EXPECT_EQ(highlighter.highlightUpToNumberOfLines(100, 0), 100u);
 
     background.documentDidChange();
-    // One report after the first hundred lines, one after the rest.
-    ASSERT_TRUE(reports.waitFor(2));
+    // One report per batch of a hundred lines, each naming its lines (0-based): 100-199, ..., 900-999.
+    ASSERT_TRUE(reports.waitFor(9));
     background.cancelAndWait();
     EXPECT_EQ(highlighter.firstInvalidLine(), kDone);
     EXPECT_NE(highlighter.highlightedLineIfAvailableWithNumber(1000), nullptr);
     EXPECT_FALSE(background.isBusy());
-    EXPECT_EQ(reports.count(), 2);
+    const std::vector<KRHighlightReport> all = reports.reports();
+    ASSERT_EQ(all.size(), 9u);
+    for (uint32_t batch = 0; batch < 9; ++batch) {
+        const std::vector<KRLineSpan> expected = {{KRLineIndex(100 + 100 * batch), 100}};
+        EXPECT_EQ(all[batch].lines(), expected) << "batch " << batch;
+    }
+}
+
+// Two edits far apart: the run parses again the two lines only, and its report names exactly those.
+TEST_F(KRBackgroundHighlighterTest, AReportNamesExactlyTheLinesHighlightedAgain) {
+    setLines(1000);
+    KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
+    EXPECT_EQ(highlighter.highlightUpToNumberOfLines(0, 0), 1000u);
+    KRBackgroundHighlighter background(highlighter, 1ms,
+                                       [this](const KRHighlightReport& report) { reports.report(report); });
+    document.insertString(u"z", document.documentLineAtIndex(4)->location());
+    document.insertString(u"z", document.documentLineAtIndex(700)->location());
+    document.insertString(u"z", document.documentLineAtIndex(701)->location());
+    background.documentDidChange();
+    ASSERT_TRUE(reports.waitFor(1));
+    background.cancelAndWait();
+    ASSERT_EQ(reports.count(), 1);
+    const KRHighlightReport report = reports.reports()[0];
+    const std::vector<KRLineSpan> expected = {{KRLineIndex(4), 1}, {KRLineIndex(700), 2}};
+    EXPECT_EQ(report.lines(), expected);
+    EXPECT_EQ(report.lineCount(), 3u);
+    EXPECT_TRUE(report.contains(KRLineIndex(701)));
+    EXPECT_FALSE(report.contains(KRLineIndex(5)));
 }
 
 TEST_F(KRBackgroundHighlighterTest, AFewRemainingLinesAreReportedOnce) {
     setLines(30);
     KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
-    KRBackgroundHighlighter background(highlighter, 1ms, [this] { reports.report(); });
+    KRBackgroundHighlighter background(highlighter, 1ms,
+                                       [this](const KRHighlightReport& report) { reports.report(report); });
     background.documentDidChange();
     ASSERT_TRUE(reports.waitFor(1));
     background.cancelAndWait();
@@ -104,7 +138,8 @@ TEST_F(KRBackgroundHighlighterTest, AFewRemainingLinesAreReportedOnce) {
 TEST_F(KRBackgroundHighlighterTest, CancellingBeforeTheDelayDropsThePendingRun) {
     setLines(50);
     KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
-    KRBackgroundHighlighter background(highlighter, 30ms, [this] { reports.report(); });
+    KRBackgroundHighlighter background(highlighter, 30ms,
+                                       [this](const KRHighlightReport& report) { reports.report(report); });
     background.documentDidChange();
     EXPECT_TRUE(background.isBusy());
     background.cancelAndWait();
@@ -117,7 +152,8 @@ TEST_F(KRBackgroundHighlighterTest, CancellingBeforeTheDelayDropsThePendingRun) 
 TEST_F(KRBackgroundHighlighterTest, CancellingARunningRunStopsItSoTheDocumentCanBeEdited) {
     setLines(20000);
     KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
-    KRBackgroundHighlighter background(highlighter, 0ms, [this] { reports.report(); });
+    KRBackgroundHighlighter background(highlighter, 0ms,
+                                       [this](const KRHighlightReport& report) { reports.report(report); });
     background.documentDidChange();
     ASSERT_TRUE(reports.waitFor(1));
     background.cancelAndWait();
@@ -144,7 +180,8 @@ TEST_F(KRBackgroundHighlighterTest, DestroyingItStopsARunningRun) {
     setLines(20000);
     KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
     {
-        KRBackgroundHighlighter background(highlighter, 0ms, [this] { reports.report(); });
+        KRBackgroundHighlighter background(
+            highlighter, 0ms, [this](const KRHighlightReport& report) { reports.report(report); });
         background.documentDidChange();
         ASSERT_TRUE(reports.waitFor(1));
     }

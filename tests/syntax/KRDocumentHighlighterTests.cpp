@@ -202,6 +202,26 @@ TEST_F(KRDocumentHighlighterTest, OpeningABlockCommentInvalidatesLaterLinesUntil
     EXPECT_EQ(commented, freshScopes(document.text()));
 }
 
+// A report names the lines each call highlighted, by 0-based index: the 1-based line 10 is index 9.
+TEST_F(KRDocumentHighlighterTest, AReportNamesTheLinesEachCallHighlighted) {
+    KRTextDocument document;
+    document.setText(numberedLines(300));
+    auto highlighter = highlighterFor(document);
+    KRHighlightReport whole;
+    EXPECT_EQ(highlighter->highlightUpToNumberOfLines(0, 0, nullptr, &whole), 300u);
+    EXPECT_EQ(whole.lines(), (std::vector<KRLineSpan>{{KRLineIndex(0), 300}}));
+
+    document.insertString(u"/*", lineStart(document, 10));
+    KRHighlightReport first, rest, none;
+    EXPECT_EQ(highlighter->highlightUpToNumberOfLines(50, 0, nullptr, &first), 50u);
+    EXPECT_EQ(first.lines(), (std::vector<KRLineSpan>{{KRLineIndex(9), 50}}));
+    EXPECT_EQ(highlighter->highlightUpToNumberOfLines(0, 0, nullptr, &rest), 241u);
+    EXPECT_EQ(rest.lines(), (std::vector<KRLineSpan>{{KRLineIndex(59), 241}}));
+    EXPECT_EQ(rest.lineCount(), 241u);
+    EXPECT_EQ(highlighter->highlightUpToNumberOfLines(0, 0, nullptr, &none), 0u);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_F(KRDocumentHighlighterTest, InsertedLinesAreInvalidAndTheListsKeepOneEntryPerLine) {
     KRTextDocument document;
     document.setText(numberedLines(20));
