@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -46,6 +47,14 @@ public:
     bool waitFor(int count) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 60s, [&] { return int(reports_.size()) >= count; });
+    }
+    // Waits for a report that names line.
+    bool waitForLine(KRLineIndex line) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 60s, [&] {
+            return std::any_of(reports_.begin(), reports_.end(),
+                               [&](const KRHighlightReport& report) { return report.contains(line); });
+        });
     }
     int count() const {
         std::lock_guard lock(mutex_);
@@ -168,7 +177,9 @@ TEST_F(KRBackgroundHighlighterTest, CancellingARunningRunStopsItSoTheDocumentCan
     EXPECT_EQ(highlighter.firstInvalidLine(), 1u);
     EXPECT_EQ(highlighter.highlightUpToNumberOfLines(100, 0), 100u);
     background.documentDidChange();
-    ASSERT_TRUE(reports.waitFor(reported + 2));
+    // The run reports batch after batch; the last line comes in the last one.
+    ASSERT_TRUE(reports.waitForLine(KRLineIndex(19999)));
+    EXPECT_GE(reports.count(), reported + 2);
     background.cancelAndWait();
     EXPECT_EQ(highlighter.firstInvalidLine(), kDone);
     auto last = highlighter.highlightedLineIfAvailableWithNumber(20000);
