@@ -1,13 +1,16 @@
 #include "cli/KRCommandContext.h"
 
+#include "files/KRFileOpenCheck.h"
 #include "foundation/KRPaths.h"
 #include "foundation/KRUTF8.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 namespace kr::cli {
 
@@ -15,19 +18,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The whole file, or none and the system's reason.
+// The whole file, or none and the reason. Only a regular file is read: the descriptor is opened without
+// waiting (a named pipe would wait for a writer for ever) and checked before the first read (a device such
+// as /dev/zero never ends).
 std::optional<std::string> readWholeFile(const fs::path& path, std::string* reason) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        *reason = "is a folder";
-        return std::nullopt;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         *reason = std::strerror(errno);
         return std::nullopt;
     }
+    KRError refusal;
+    const std::optional<KRFileOpenCheck> check =
+        KRCheckOpenedFileForOpening(descriptor, path, UINT64_MAX, &refusal);
+    std::FILE* file = check ? ::fdopen(descriptor, "rb") : nullptr;
+    if (!file) {
+        *reason = check ? std::strerror(errno) : refusal.description;
+        ::close(descriptor);
+        return std::nullopt;
+    }
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(check->size));
     char buffer[65536];
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)

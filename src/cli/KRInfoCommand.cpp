@@ -2,6 +2,7 @@
 #include "cli/KRCommands.h"
 #include "document/KRTextDocument.h"
 #include "files/FileInformation.h"
+#include "files/KRFileOpenCheck.h"
 #include "files/KRQuillomatDocument.h"
 #include "foundation/KRPaths.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"
@@ -72,13 +73,15 @@ int runInfoCommand(std::span<char* const> arguments) {
 
     int status = kExitSuccess;
     for (const fs::path& path : files) {
-        auto information = std::make_unique<FileInformation>(path);
-        if (!information->valid() || information->directory()) {
+        // Nothing is read of a path that is no regular file, and the message says what it is.
+        KRError refusal;
+        if (!KRCheckFileForOpening(path, UINT64_MAX, &refusal)) {
             std::fprintf(stderr, "quillomat-cli: cannot read '%s': %s\n", path.c_str(),
-                         information->valid() ? "is a folder" : "no such file");
+                         refusal.description.c_str());
             status = kExitFailure;
             continue;
         }
+        auto information = std::make_unique<FileInformation>(path);
         const bool binary = information->isBinary();
         const std::string scope = information->syntaxScopeName(&collection);
         KRQuillomatDocument document(std::move(information));

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace kr {
 
@@ -67,14 +68,15 @@ void FileInformation::setCompleteFilePath(fs::path completeFilePath) {
 
 void FileInformation::refreshFileInfo() {
     valid_ = false;
-    refreshFileAttributes();
-    std::error_code error;
-    const fs::file_status status = fs::status(completeFilePath_, error);
-    if (fs::is_directory(status)) {
+    // One look at the path for kind, size and date: a listing of thousands of files makes one per entry.
+    struct stat status {};
+    const bool found = ::stat(completeFilePath_.c_str(), &status) == 0;
+    takeAttributes(found ? &status : nullptr);
+    if (found && S_ISDIR(status.st_mode)) {
         valid_ = true;
         directory_ = true;
         encoding_ = 0;
-    } else if (fs::is_regular_file(status)) {
+    } else if (found && S_ISREG(status.st_mode)) {
         valid_ = true;
         directory_ = false;
         encoding_ = KRStringEncodingUnset;
@@ -85,11 +87,21 @@ void FileInformation::refreshFileInfo() {
 }
 
 void FileInformation::refreshFileAttributes() {
-    std::error_code error;
-    fileSize_ = fs::is_regular_file(completeFilePath_, error) ? fs::file_size(completeFilePath_, error) : 0;
-    if (error) fileSize_ = 0;
-    modificationDate_ = fs::last_write_time(completeFilePath_, error);
-    if (error) modificationDate_ = {};
+    struct stat status {};
+    takeAttributes(::stat(completeFilePath_.c_str(), &status) == 0 ? &status : nullptr);
+}
+
+void FileInformation::takeAttributes(const struct stat* status) {
+    fileSize_ = status && S_ISREG(status->st_mode) ? static_cast<uint64_t>(status->st_size) : 0;
+    if (!status) {
+        modificationDate_ = {};
+        return;
+    }
+    // The file clock counts from its own epoch; the system clock's time goes through it.
+    const auto since =
+        std::chrono::seconds(status->st_mtim.tv_sec) + std::chrono::nanoseconds(status->st_mtim.tv_nsec);
+    modificationDate_ = std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(since)));
 }
 
 std::optional<FileInformation::List>

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace kr {
 
 class KRFileSettingsDatabase;
@@ -116,6 +118,8 @@ public:
     static KRRange rangeFromString(const std::string& text);
 
 private:
+    // Size and date from a look at the path; none when there is nothing to look at.
+    void takeAttributes(const struct stat* status);
     KRFileSettingsDatabase& database() const;
     std::optional<std::string> textColumn(const char* query);
     void setTextColumn(const char* update, const std::optional<std::string>& value);

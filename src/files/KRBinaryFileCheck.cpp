@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kr {
@@ -34,8 +35,15 @@ bool startsWithByteOrderMark(std::string_view head) {
 } // namespace
 
 bool KRCheckIfFileIsBinary(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, and only a regular file is read: a named pipe would wait for a writer for ever and a
+    // device such as /dev/zero never ends. Anything else counts as unreadable.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return true;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return true;
+    }
     char head[4];
     const ssize_t headCount = readFully(descriptor, head, sizeof head);
     bool binary = headCount < 0;

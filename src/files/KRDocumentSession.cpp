@@ -1,8 +1,11 @@
 #include "files/KRDocumentSession.h"
 
+#include "files/KRFileOpenCheck.h"
 #include "foundation/KRLog.h"
 #include "foundation/KRSettingsStore.h"
 
+#include <cerrno>
+#include <chrono>
 #include <system_error>
 
 namespace kr {
@@ -31,12 +34,22 @@ void KRDocumentSession::openFile(std::unique_ptr<FileInformation> file) {
         currentDocument_->fileInfo().completeFilePath() == file->completeFilePath()) {
         return; // already open
     }
+    // Before the binary check, which reads: a named pipe or a device must not be read at all.
+    KRError refusal;
+    const std::optional<KRFileOpenCheck> check =
+        KRCheckFileForOpening(file->completeFilePath(), sizeLimit_, &refusal);
+    // A vanished file goes on to fail the open as the flow has it (the list then refreshes).
+    if (!check && refusal.code != ENOENT) {
+        KRLog("not opening %s: %s", file->fileName().c_str(), refusal.description.c_str());
+        delegate_.didRefuseFile(*file, refusal);
+        return;
+    }
     if (!overrideOpenFileChecksBinary_ && file->isBinary()) {
         openFileCheckFileInformation_ = std::move(file);
         delegate_.askToOpenBinaryFile(*openFileCheckFileInformation_);
         return;
     }
-    if (!overrideOpenFileChecksSize_ && file->fileSize() > sizeLimit_) {
+    if (!overrideOpenFileChecksSize_ && check && check->needsConfirmation) {
         openFileCheckFileInformation_ = std::move(file);
         delegate_.askToOpenLargeFile(*openFileCheckFileInformation_);
         return;
@@ -155,6 +168,7 @@ void KRDocumentSession::saveCurrentFile() {
             delegate_.setModified(true);
             currentDocument_->updateChangeCount();
         }
+        updateRecoveryCopy(saved);
     }
     file.setLastSelectedRange(delegate_.selectedRange());
 }
@@ -166,6 +180,7 @@ bool KRDocumentSession::closeCurrentFile() {
         if (!currentDocument_->close(&error)) {
             // Closing would drop changes that could not be written: the file stays open.
             KRLog("Close failed: %s", error.description.c_str());
+            updateRecoveryCopy(false);
             return false;
         }
         KRLog("Close finished");
@@ -185,6 +200,25 @@ std::string KRDocumentSession::syntaxScopeNameForFile(FileInformation& file) {
     if (file.fileName() == "GettingStarted.quillomat") file.setCustomSyntaxScopeName("text.html.markdown");
     std::optional<std::string> custom = file.customSyntaxScopeName();
     return custom ? *custom : file.syntaxScopeName();
+}
+
+void KRDocumentSession::updateRecoveryCopy(bool saved) {
+    if (!recoveryStore_ || !currentDocument_) return;
+    FileInformation& file = currentDocument_->fileInfo();
+    if (saved) {
+        recoveryStore_->clear(file.completeFilePath());
+        return;
+    }
+    KRRecoveryEntry entry;
+    entry.documentPath = file.completeFilePath();
+    entry.text = delegate_.editorText();
+    entry.encoding = file.encoding();
+    entry.lineEndingType = file.lineEndingType();
+    entry.savedAt =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    entry.reason = "failedSave";
+    (void)recoveryStore_->write(entry);
 }
 
 } // namespace kr

@@ -3,6 +3,7 @@
 #include "files/FileInformation.h"
 #include "files/KRDocumentSessionDelegate.h"
 #include "files/KRQuillomatDocument.h"
+#include "files/KRRecoveryStore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
     // Where document completions run: the application's main thread. Default: the reading thread.
     void setMainExecutor(KRQuillomatDocument::Executor executor) { mainExecutor_ = std::move(executor); }
     void setSizeLimit(uint64_t limit) { sizeLimit_ = limit; }
+    // Where a copy of the text goes when saving fails, for the next start to offer back; none keeps none.
+    void setRecoveryStore(KRRecoveryStore* store) { recoveryStore_ = store; }
     uint64_t sizeLimit() const { return sizeLimit_; }
 
     // Runs the checks and opens the file; the open completes on the main executor. Ignored while another
@@ -67,12 +70,15 @@ private:
     void didOpen(bool success, bool explicitEncoding);
     void answerQuestion(bool open, bool& checkOverride);
     KRSettingsStore& settings() const;
+    // After a save of the open file: a failure keeps a recovery copy, a success removes it.
+    void updateRecoveryCopy(bool saved);
 
     KRDocumentSessionDelegate& delegate_;
     KRSettingsStore* settings_;
     KRFileSettingsDatabase* database_;
     KRQuillomatDocument::Executor mainExecutor_;
     uint64_t sizeLimit_ = kPhoneSizeLimit;
+    KRRecoveryStore* recoveryStore_ = nullptr;
     std::atomic<bool> opening_ = false; // read from any thread while an open completes
     bool overrideOpenFileChecksBinary_ = false;
     bool overrideOpenFileChecksSize_ = false;

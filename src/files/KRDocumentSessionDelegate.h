@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/KRRange.h"
+#include "foundation/KRError.h"
 
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     virtual void didOpenFile(FileInformation&) {}
     // An open failed; the file list may show a file that is gone.
     virtual void didFailToOpenFile(FileInformation&) {}
+    // The path is nothing the editor can read (a named pipe, a device, a socket, a folder, gone, too
+    // large): refused before any byte was read; error says why in the user's language. The editor and its
+    // open file are left as they were.
+    virtual void didRefuseFile(FileInformation& file, const KRError&) { didFailToOpenFile(file); }
     virtual void didCloseFile() {}
     // Touches are ignored while a file opens.
     virtual void setUserInteractionEnabled(bool) {}

@@ -28,6 +28,15 @@ KRFileSettingsDatabase::KRFileSettingsDatabase(const std::filesystem::path& file
         database_.open(file_, nullptr);
     });
     if (!isOpen()) return;
+    const std::optional<int64_t> version = queue_.sync([&] { return schemaVersion(database_); });
+    if (version && *version > kSchemaVersion) {
+        // Written by a newer program: this one neither changes its layout nor fills it in a form that may
+        // not be the newer one's. Settings then answer their defaults, and the older form stays in the store.
+        KRLog("settings database %s has schema version %lld, newer than %d; it is left alone", file_.c_str(),
+              static_cast<long long>(*version), kSchemaVersion);
+        queue_.sync([&] { database_.close(); });
+        return;
+    }
     inTransaction([](KRSQLiteDatabase& database) { return updateDatabase(database); });
     queue_.sync([&] { database_.setShouldCacheStatements(true); });
     if (!settings) return;
@@ -47,13 +56,16 @@ KRFileSettingsDatabase& KRFileSettingsDatabase::fileDatabaseQueue() {
     return database;
 }
 
+std::optional<int64_t> KRFileSettingsDatabase::schemaVersion(KRSQLiteDatabase& database) {
+    KRSQLiteStatement query = database.statement("PRAGMA user_version");
+    if (!query || !query.step()) return std::nullopt;
+    return query.integer(0);
+}
+
 bool KRFileSettingsDatabase::updateDatabase(KRSQLiteDatabase& database) {
-    int64_t version = 0;
-    {
-        KRSQLiteStatement query = database.statement("PRAGMA user_version");
-        if (!query || !query.step()) return false;
-        version = query.integer(0);
-    }
+    const std::optional<int64_t> known = schemaVersion(database);
+    if (!known) return false;
+    const int64_t version = *known;
     if (version > 0) return true;
     if (version == 0) {
         // A failed batch is logged; the version is set all the same so that it is not tried again.

@@ -4,6 +4,7 @@
 #include "foundation/KRSerialQueue.h"
 
 #include <filesystem>
+#include <optional>
 #include <type_traits>
 
 namespace kr {
@@ -21,7 +22,9 @@ public:
     static const char* const kSchema;
 
     // Opens (creating) the file, brings an unversioned database to version 1, switches statement caching
-    // on and moves the older settings form ("FileSettings" in settings, when given) into the database.
+    // on and moves the older settings form ("FileSettings" in settings, when given) into the database; that
+    // form stays in settings when the move fails. A database of a newer schema version is closed again
+    // untouched (isOpen false): nothing is imported into it or written to it.
     KRFileSettingsDatabase(const std::filesystem::path& file, KRSettingsStore* settings);
     ~KRFileSettingsDatabase();
     KRFileSettingsDatabase(const KRFileSettingsDatabase&) = delete;
@@ -53,6 +56,8 @@ public:
 
     // Creates the schema when user_version is 0 (or less) and sets it to 1; a later version is left alone.
     static bool updateDatabase(KRSQLiteDatabase& database);
+    // PRAGMA user_version; none when it cannot be read.
+    static std::optional<int64_t> schemaVersion(KRSQLiteDatabase& database);
     // Moves the older settings form into the database and removes it from settings.
     static bool importFileSettingsToDB(KRSQLiteDatabase& database, KRSettingsStore& settings);
 

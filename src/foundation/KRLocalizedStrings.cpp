@@ -141,4 +141,30 @@ std::string KRLocalizedString(std::string_view key) {
     return KRLocalizedStrings::shared().localizedString(key);
 }
 
+std::string KRFormatWithTexts(std::string_view format, std::initializer_list<std::string_view> arguments) {
+    std::string result;
+    result.reserve(format.size());
+    auto next = arguments.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            if (format[i + 1] == '%') {
+                result += '%';
+                ++i;
+                continue;
+            }
+            if ((format[i + 1] == '@' || format[i + 1] == 'd') && next != arguments.end()) {
+                result += *next++;
+                ++i;
+                continue;
+            }
+        }
+        result += format[i];
+    }
+    return result;
+}
+
+std::string KRLocalizedFormat(std::string_view key, std::initializer_list<std::string_view> arguments) {
+    return KRFormatWithTexts(KRLocalizedString(key), arguments);
+}
+
 } // namespace kr

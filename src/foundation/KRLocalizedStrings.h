@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,5 +51,12 @@ private:
 
 // KRLocalizedStrings::shared().localizedString(key).
 std::string KRLocalizedString(std::string_view key);
+
+// The text of key with each "%@" (a text) or "%d" (a number, given as its text) replaced by the next of
+// arguments, in order ("%%" is one "%"). A placeholder without an argument left stays as it is, so a
+// table that asks for more than the program gives still shows; arguments are inserted as they are and
+// never read as formats themselves.
+std::string KRLocalizedFormat(std::string_view key, std::initializer_list<std::string_view> arguments);
+std::string KRFormatWithTexts(std::string_view format, std::initializer_list<std::string_view> arguments);
 
 } // namespace kr

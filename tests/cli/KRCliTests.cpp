@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -352,6 +354,29 @@ TEST_F(KRCliTest, InfoNeedsAFile) {
     const Result result = run({"info"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
+}
+
+// A named pipe would block a read for ever and /dev/zero never ends: both are refused before anything reads
+// them, with a message that says what they are, by every command.
+TEST_F(KRCliTest, WhatIsNoRegularFileIsRefusedUnreadWithWhatItIs) {
+    fs::create_directories(folder / "resources" / "Strings");
+    fs::copy_file(fs::path(QUILLOMAT_SOURCE_DIR) / "resources" / "Strings" / "en.json",
+                  folder / "resources" / "Strings" / "en.json");
+    ASSERT_EQ(::mkfifo((folder / "pipe.g").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {(folder / "pipe.g").string(), "“pipe.g” is a named pipe, not a file."},
+        {"/dev/zero", "“zero” is a device, not a file."},
+        {bundles.string(), "“bundles” is a folder."},
+    };
+    for (const auto& [path, message] : cases) {
+        for (const char* command : {"tokens", "symbols", "highlight", "info"}) {
+            const Result result = run({command, path, "--bundles", bundles.string()});
+            EXPECT_EQ(result.status, 1) << command << " " << path;
+            EXPECT_EQ(result.out, "");
+            ASSERT_EQ(lines(result.err).size(), 1u) << result.err;
+            EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+        }
+    }
 }
 
 } // namespace

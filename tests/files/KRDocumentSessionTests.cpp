@@ -2,11 +2,13 @@
 // file is not opened twice, unedited files are not rewritten, vanished files are, and the selection and
 // "LastFile" are kept.
 
+#include "KRChildProcess.h"
 #include "KRFilesTestSupport.h"
 
 #include "files/FileInformation.h"
 #include "files/KRDocumentSession.h"
 #include "files/KRFileSettingsDatabase.h"
+#include "files/KRRecoveryStore.h"
 #include "foundation/KRSettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +80,11 @@ public:
     void didFailToOpenFile(FileInformation& file) override { failed.push_back(file.fileName()); }
     void didCloseFile() override { ++closes; }
     void setUserInteractionEnabled(bool enabled) override { interaction = enabled; }
+    void didRefuseFile(FileInformation& file, const KRError& error) override {
+        refused.push_back(file.fileName() + ": " + error.description);
+    }
 
-    std::vector<std::string> questions, opened, failed;
+    std::vector<std::string> questions, opened, failed, refused;
     std::u16string text;
     std::string scope;
     int loads = 0, closes = 0;
@@ -289,6 +294,74 @@ TEST_F(KRDocumentSessionTest, TheGettingStartedFileIsMarkdownAndAChoiceOverrides
     open(info("GettingStarted.quillomat"));
     EXPECT_EQ(screen.scope, "text.html.markdown");
     EXPECT_EQ(session->currentFile()->customSyntaxScopeName(), "text.html.markdown");
+}
+
+TEST_F(KRDocumentSessionTest, WhatIsNoRegularFileIsRefusedBeforeAnythingReadsIt) {
+    writeBytes(documents() / "a.txt", "kept\n");
+    open(info("a.txt"));
+    ASSERT_EQ(screen.opened, std::vector<std::string>{"a.txt"});
+    // A named pipe without a writer: reading it, even for the binary check, would wait for ever.
+    ASSERT_EQ(::mkfifo((documents() / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", documents() / "zero");
+    fs::create_directories(documents() / "folder");
+    for (const char* name : {"pipe", "zero", "folder"})
+        open(info(name));
+    EXPECT_EQ(screen.refused,
+              (std::vector<std::string>{
+                  "pipe: “pipe” is a named pipe, not a file. Quillomat opens only ordinary files.",
+                  "zero: “zero” is a device, not a file. Quillomat opens only ordinary files.",
+                  "folder: “folder” is a folder."}));
+    EXPECT_TRUE(screen.questions.empty());
+    EXPECT_TRUE(screen.failed.empty());
+    EXPECT_EQ(session->currentFile()->fileName(), "a.txt") << "the open file stays open";
+    EXPECT_EQ(screen.text, u"kept\n");
+    EXPECT_TRUE(screen.interaction);
+}
+
+// A save that fails keeps a recovery copy of the text for the next start; the next good save removes it.
+// The folder is read-only to the saving user (as root the session runs as "nobody"), so no root is needed.
+TEST_F(KRDocumentSessionTest, AFailedSaveKeepsARecoveryCopyUntilASaveSucceeds) {
+    const fs::path place = documents() / "locked";
+    writeBytes(place / "a.txt", "original\n");
+    for (const fs::path& path : {folder, documents()})
+        fs::permissions(path, fs::perms(0777));
+    fs::permissions(place / "a.txt", fs::perms(0644));
+    fs::permissions(place, fs::perms(0555));
+    const KRChildOutcome outcome = KRRunInChild({.asOrdinaryUser = true}, [&](KRError* report) {
+        // Everything the session uses is made here: threads of the parent do not exist in the child.
+        KRMainLoop childLoop;
+        KRTestScreen childScreen;
+        KRSettingsStore childSettings(folder / "child-settings.json");
+        KRFileSettingsDatabase childDatabase(folder / "child-settings.db", nullptr);
+        KRRecoveryStore recovery(folder / "Recovery");
+        KRDocumentSession childSession(childScreen, &childSettings, &childDatabase);
+        childSession.setMainExecutor(childLoop.executor());
+        childSession.setRecoveryStore(&recovery);
+        childSession.openFile(std::make_unique<FileInformation>(place / "a.txt", &childDatabase));
+        childLoop.runUntil([&] { return !childSession.opening(); });
+        childScreen.text = u"typed\n";
+        childScreen.modified = true;
+        childSession.saveCurrentFile();
+        const std::optional<KRRecoveryEntry> kept = recovery.read(place / "a.txt");
+        report->description =
+            kept ? std::string(kept->text.begin(), kept->text.end()) + kept->reason : "none";
+        return childScreen.modified;
+    });
+    fs::permissions(place, fs::perms(0755));
+    EXPECT_TRUE(outcome.succeeded) << "the change still counts as unsaved";
+    EXPECT_EQ(outcome.description, "typed\nfailedSave");
+    EXPECT_EQ(readBytes(place / "a.txt"), "original\n");
+
+    // Writable again: the next save writes the file and the copy goes.
+    KRRecoveryStore recovery(folder / "Recovery");
+    ASSERT_TRUE(recovery.read(place / "a.txt"));
+    session->setRecoveryStore(&recovery);
+    open(info("locked/a.txt"));
+    screen.text = u"typed\n";
+    screen.modified = true;
+    session->saveCurrentFile();
+    EXPECT_EQ(readBytes(place / "a.txt"), "typed\n");
+    EXPECT_FALSE(recovery.read(place / "a.txt"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Saving never loses the user's text: a failed write leaves the file as it was and the text in the
 // editor; a good one keeps the file's permissions and links.
 
+#include "KRChildProcess.h"
 #include "KRFilesTestSupport.h"
 #include "KRTestDocumentDelegate.h"
 
@@ -232,6 +233,52 @@ TEST_F(KRDocumentWriteTest, PeriodicSavingWritesChangesAndClosingWritesTheRest) 
     document->updateChangeCount();
     EXPECT_TRUE(document->close());
     EXPECT_EQ(readBytes(file), "closed one\n");
+}
+
+// The same failures as above without root: a full disk is a file-size limit on the saving process, a
+// read-only folder one the saving user may not change (as root the save runs as "nobody").
+TEST_F(KRDocumentWriteTest, AFailedWriteLeavesTheFileAndKeepsTheTextWithoutRoot) {
+    struct Case {
+        const char* what;
+        KRChildLimits limits;
+    };
+    const Case cases[] = {
+        {"full disk", {.fileSize = 16384}},
+        {"read-only folder", {.asOrdinaryUser = true}},
+    };
+    fs::permissions(folder, fs::perms(0755));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path place = folder / ("place-" + std::to_string(&c - cases));
+        const fs::path file = place / "notes.txt";
+        const std::string original = "line one\r\nline two\r\n";
+        writeBytes(file, original);
+        fs::permissions(file, fs::perms(0644));
+        fs::permissions(place, fs::perms(c.limits.asOrdinaryUser ? 0555 : 0755));
+
+        const KRChildOutcome outcome = KRRunInChild(c.limits, [&](KRError* report) {
+            KRTestDocumentDelegate child;
+            KRQuillomatDocument document(std::make_unique<FileInformation>(file));
+            document.setDelegate(&child);
+            if (!document.readFromURL(file, report)) return true; // reported as a success: fails below
+            child.prefix = std::u16string(64 * 1024, u'x') + u"\n";
+            document.updateChangeCount();
+            KRError error;
+            const bool saved = document.saveToURL(file, KRSaveOperation::ForOverwriting, &error);
+            const bool textKept =
+                child.text() && child.text()->substr(64 * 1024 + 1) == u"line one\nline two\n";
+            report->description = std::string(document.hasUnsavedChanges() ? "unsaved" : "lost") +
+                                  (textKept ? " kept: " : " gone: ") + error.description;
+            return saved;
+        });
+        fs::permissions(place, fs::perms(0755));
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_TRUE(outcome.description.starts_with("unsaved kept: ")) << outcome.description;
+        EXPECT_GT(outcome.description.size(), std::string("unsaved kept: ").size()) << "the error says why";
+        EXPECT_EQ(readBytes(file), original);
+        EXPECT_TRUE(othersIn(place, "notes.txt").empty())
+            << "temporary file left: " << othersIn(place, "notes.txt").front();
+    }
 }
 
 } // namespace

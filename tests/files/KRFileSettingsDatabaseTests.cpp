@@ -250,6 +250,94 @@ TEST_F(KRFileSettingsDatabaseTest, AFileThatIsNoDatabaseIsLoggedLeftAloneAndGive
     EXPECT_EQ(readBytes(databaseFile()), garbage);
 }
 
+// Each of the next three was checked by breaking the code on purpose: removing the old form whatever the
+// import answered, importing into and writing a newer database, and opening the file by URI.
+
+TEST_F(KRFileSettingsDatabaseTest, AnImportThatFailsKeepsTheOlderSettings) {
+    // A FileSettings table without the columns the import needs makes its first statement fail.
+    fs::create_directories(databaseFile().parent_path());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE FileSettings (A TEXT); PRAGMA user_version = 1;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    const KRValue old(KRValue::Dictionary{
+        {"a.txt", KRValue(KRValue::Dictionary{{"LastSelectedRange", "{12, 3}"}})},
+        {"b.txt", KRValue(KRValue::Dictionary{{"CustomSyntaxScopeName", "source.c"}})},
+    });
+    {
+        KRSettingsStore settings(settingsFile());
+        ASSERT_TRUE(settings.setObject(old, "FileSettings"));
+        KRFileSettingsDatabase database(databaseFile(), &settings);
+        EXPECT_EQ(settings.objectForKey("FileSettings"), old);
+    }
+    EXPECT_EQ(KRSettingsStore(settingsFile()).objectForKey("FileSettings"), old) << "kept on disk too";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM FileSettings"), std::vector<std::string>{"0"})
+        << "nothing half done";
+}
+
+TEST_F(KRFileSettingsDatabaseTest, ADatabaseOfANewerSchemaVersionIsLeftAlone) {
+    fs::create_directories(databaseFile().parent_path());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &raw), SQLITE_OK);
+    // The newer layout still has every column this program knows, so only the version can keep it out.
+    ASSERT_EQ(sqlite3_exec(raw,
+                           (std::string(KRFileSettingsDatabase::kSchema) +
+                            "ALTER TABLE FileSettings ADD COLUMN Bookmarks TEXT;"
+                            "INSERT INTO FileSettings (FilePath, LastSelectedRange, Bookmarks) VALUES "
+                            "('a.txt', '{5, 1}', '1,7');"
+                            "PRAGMA user_version = 2;")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    const std::string before = readBytes(databaseFile());
+    const KRValue old(
+        KRValue::Dictionary{{"b.txt", KRValue(KRValue::Dictionary{{"LastSelectedRange", "{1, 1}"}})}});
+    {
+        KRSettingsStore settings(settingsFile());
+        ASSERT_TRUE(settings.setObject(old, "FileSettings"));
+        KRFileSettingsDatabase database(databaseFile(), &settings);
+        EXPECT_FALSE(database.isOpen());
+        FileInformation a = file("a.txt", database);
+        EXPECT_EQ(a.lastSelectedRange(), (KRRange{0, 0}));
+        a.setLastSelectedRange({9, 9});
+        a.addLinkedConnection({"U1", "/a.txt"});
+        fs::remove(documents() / "a.txt");
+        EXPECT_EQ(FileInformation::cleanupFileSettingsDictionary(database, documents()), 0u);
+        EXPECT_EQ(settings.objectForKey("FileSettings"), old) << "not imported into a layout it may not fit";
+    }
+    EXPECT_EQ(log.count("newer than 1; it is left alone"), 1u);
+    EXPECT_EQ(readBytes(databaseFile()), before);
+    EXPECT_EQ(rows("PRAGMA user_version"), std::vector<std::string>{"2"});
+}
+
+TEST_F(KRFileSettingsDatabaseTest, AllWorksUnderARootWhosePathHoldsQuotesAndURICharacters) {
+    const fs::path root = folder / "it's \"quoted\" 100% #1 ?x=y";
+    KRPaths::setRoot(root);
+    const fs::path databasePath = FileInformation::applicationSupportDirectory() / "settings.db";
+    {
+        KRFileSettingsDatabase database(databasePath, nullptr);
+        ASSERT_TRUE(database.isOpen());
+        writeBytes(FileInformation::documentsDirectory() / "a 'b'.txt", "x");
+        writeBytes(FileInformation::documentsDirectory() / "gone \"c\".txt", "x");
+        FileInformation kept(FileInformation::documentsDirectory() / "a 'b'.txt", &database);
+        FileInformation gone(FileInformation::documentsDirectory() / "gone \"c\".txt", &database);
+        kept.setLastSelectedRange({3, 4});
+        gone.setLastSelectedRange({5, 6});
+        fs::remove(gone.completeFilePath());
+        EXPECT_EQ(
+            FileInformation::cleanupFileSettingsDictionary(database, FileInformation::documentsDirectory()),
+            1u);
+    }
+    EXPECT_TRUE(fs::exists(databasePath)) << "the file is where its path says, not cut at '?' or '#'";
+    KRFileSettingsDatabase reopened(databasePath, nullptr);
+    FileInformation kept(FileInformation::documentsDirectory() / "a 'b'.txt", &reopened);
+    EXPECT_EQ(kept.lastSelectedRange(), (KRRange{3, 4}));
+    EXPECT_EQ(kept.pathRelativeToDocumentDirectory(), "a 'b'.txt");
+}
+
 TEST(KRFileSettingsRangeTest, TheSelectionIsWrittenInBracesAndReadLeniently) {
     EXPECT_EQ(FileInformation::stringFromRange({12, 0}), "{12, 0}");
     const std::pair<const char*, KRRange> cases[] = {

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace kr;
@@ -154,3 +155,19 @@ TEST(KRShippedStringsTest, EnglishTableIsWellFormed) {
 }
 
 } // namespace
+
+TEST(KRLocalizedFormatTest, TextsFillThePlaceholdersInOrderAndAreNotReadAsFormats) {
+    const std::tuple<const char*, std::vector<std::string>, const char*> cases[] = {
+        {"“%@” of “%@”", {"a", "b"}, "“a” of “b”"}, {"100%% of %@", {"x"}, "100% of x"},
+        {"%@ and %@", {"only"}, "only and %@"},     {"%@", {"%@ %% %d"}, "%@ %% %d"},
+        {"Archive %d.zip", {"2"}, "Archive 2.zip"}, {"trailing %", {}, "trailing %"},
+    };
+    for (const auto& [format, texts, expected] : cases) {
+        const std::string_view a = texts.size() > 0 ? std::string_view(texts[0]) : "";
+        const std::string_view b = texts.size() > 1 ? std::string_view(texts[1]) : "";
+        const std::string result = texts.size() == 2   ? KRFormatWithTexts(format, {a, b})
+                                   : texts.size() == 1 ? KRFormatWithTexts(format, {a})
+                                                       : KRFormatWithTexts(format, {});
+        EXPECT_EQ(result, expected) << format;
+    }
+}
