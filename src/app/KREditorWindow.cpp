@@ -1,0 +1,131 @@
+#include "app/KREditorWindow.h"
+
+#include "editing/KRCodeEditorContentModel.h"
+#include "editorview/KRCodeEditorContentView.h"
+#include "editorview/KRCodeEditorView.h"
+#include "foundation/KRLocalizedStrings.h"
+#include "foundation/KRLog.h"
+#include "syntax/KRSyntaxDefinitionCollection.h"
+#include "syntax/KRSyntaxTheme.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace kr {
+
+namespace {
+
+constexpr std::string_view kDefaultTheme = "Vintage";
+constexpr int kPhoneWidthLimit = 700;
+
+} // namespace
+
+std::shared_ptr<KRSyntaxTheme> KREditorWindow::themeNamed(KRSyntaxDefinitionCollection& collection,
+                                                          const std::optional<std::string>& name) {
+    const auto& themes = collection.themes();
+    if (name) {
+        if (auto found = themes.find(*name); found != themes.end()) return found->second;
+        KRLog("unknown theme '%s', using %s", name->c_str(), std::string(kDefaultTheme).c_str());
+    }
+    if (auto found = themes.find(kDefaultTheme); found != themes.end()) return found->second;
+    return themes.empty() ? nullptr : themes.begin()->second;
+}
+
+KREditorWindow::KREditorWindow(std::optional<bool> tablet, const std::optional<std::string>& themeName,
+                               bool askQuestions, QSize size)
+    : askQuestions_(askQuestions) {
+    resize(size);
+    KRSyntaxDefinitionCollection& collection =
+        KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection();
+    const bool isTablet = tablet ? *tablet : size.width() >= kPhoneWidthLimit;
+    editorView_ = new KRCodeEditorView(themeNamed(collection, themeName), isTablet, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(editorView_);
+    KRCodeEditorContentView* content = editorView_->editorContentView();
+    content->setShowLineNumbers(true);
+
+    KRDocumentSessionDelegate& delegate = *this;
+    session_ = std::make_unique<KRDocumentSession>(delegate);
+    // A desktop opens what it is given; the questions still come for binary files.
+    session_->setSizeLimit(UINT64_MAX);
+    session_->setMainExecutor([this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    });
+    connect(content, &KRCodeEditorContentView::contentDidChangeSignal, this,
+            [this] { session_->editorDidChange(); });
+}
+
+KREditorWindow::~KREditorWindow() = default;
+
+void KREditorWindow::openFile(const std::filesystem::path& path) {
+    setWindowTitle(QString::fromStdString(path.filename().string()));
+    session_->openFile(FileInformation::fileInformationWithFilePath(std::filesystem::absolute(path)));
+}
+
+void KREditorWindow::closeEvent(QCloseEvent* event) {
+    if (!session_->closeCurrentFile()) {
+        if (askQuestions_)
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("The changes could not be saved. The file stays open."));
+        else
+            KRLog("the changes could not be saved");
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void KREditorWindow::askToOpenBinaryFile(const FileInformation&) {
+    const bool open =
+        !askQuestions_ ||
+        QMessageBox::question(this, windowTitle(), tr("This file looks binary. Open it anyway?")) ==
+            QMessageBox::Yes;
+    session_->answerBinaryQuestion(open);
+}
+
+void KREditorWindow::askToOpenLargeFile(const FileInformation&) {
+    session_->answerSizeQuestion(true);
+}
+
+void KREditorWindow::loadString(std::u16string text, const std::string& scopeName) {
+    KRSyntaxDefinitionCollection& collection =
+        KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection();
+    KRSyntaxNode* grammar = scopeName.empty() ? nullptr : collection.rootSyntaxNodeForScopeName(scopeName);
+    if (!grammar) grammar = collection.rootSyntaxNodeForScopeName("text.plain");
+    editorView_->editorContentView()->loadString(text, grammar);
+}
+
+std::u16string KREditorWindow::editorText() {
+    return editorView_->editorContentView()->model().text();
+}
+
+KRRange KREditorWindow::selectedRange() {
+    return editorView_->editorContentView()->model().selectedRange();
+}
+
+void KREditorWindow::setSelectedRange(KRRange range) {
+    editorView_->editorContentView()->model().setSelectedRange(range, false);
+}
+
+bool KREditorWindow::isModified() {
+    return editorView_->editorContentView()->model().isModified();
+}
+
+void KREditorWindow::setModified(bool modified) {
+    editorView_->editorContentView()->model().setModified(modified);
+}
+
+void KREditorWindow::didOpenFile(FileInformation&) {
+    loaded_ = true;
+    editorView_->editorContentView()->setFocus();
+    emit fileLoaded();
+}
+
+void KREditorWindow::didFailToOpenFile(FileInformation& file) {
+    KRLog("cannot open %s", file.completeFilePath().c_str());
+    emit fileFailed();
+}
+
+} // namespace kr

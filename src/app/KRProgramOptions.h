@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSize>
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kr {
+
+// The command line of the quillomat program.
+struct KRProgramOptions {
+    std::optional<std::filesystem::path> file;
+    std::optional<std::string> formFactor; // "phone" or "tablet"; none: from the window's width
+    std::optional<std::filesystem::path> screenshot;
+    QSize size{800, 600};
+    double scale = 1; // device pixels per logical pixel
+    double zoom = 1;  // the editor's own zoom, 0.25 … 2
+    std::optional<std::string> theme;
+    bool lineNumbers = true;
+
+    static constexpr const char* kUsage =
+        "usage: quillomat [--root DIR] [--resources DIR] [--form-factor phone|tablet] [--theme NAME]\n"
+        "                 [--screenshot OUT.png [--size WxH] [--scale S] [--zoom Z]] [FILE]";
+
+    // Reads the arguments after the program's name (--root and --resources take effect at once). None and
+    // a one-line message for anything it does not accept.
+    static std::optional<KRProgramOptions> parse(std::span<char* const> arguments, std::string* message);
+};
+
+} // namespace kr

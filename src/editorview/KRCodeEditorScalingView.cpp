@@ -1,0 +1,259 @@
+#include "editorview/KRCodeEditorScalingView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kr {
+
+KRCodeEditorScalingView::KRCodeEditorScalingView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+}
+
+KRCodeEditorScalingView::~KRCodeEditorScalingView() {
+    cancelBackgroundDrawing();
+}
+
+void KRCodeEditorScalingView::setScale(float scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    scaleChanged_ = true;
+    setNeedsDisplay();
+    scaleChanged_ = false;
+}
+
+void KRCodeEditorScalingView::setViewSize(QSize size) {
+    if (size == viewSize_) return;
+    viewSize_ = size;
+}
+
+void KRCodeEditorScalingView::setContentOffset(QPoint offset) {
+    if (offset == contentOffset_) return;
+    contentOffset_ = offset;
+    tileVisibleRect();
+    update();
+}
+
+QRect KRCodeEditorScalingView::visibleViewRect() const {
+    return QRect(contentOffset_, size()).intersected(QRect(QPoint(0, 0), viewSize_));
+}
+
+QRectF KRCodeEditorScalingView::convertRectToViewSpace(const QRectF& rect) const {
+    return QRectF(rect.topLeft() * scale_, rect.size() * scale_);
+}
+
+QRectF KRCodeEditorScalingView::convertRectFromViewSpace(const QRectF& rect) const {
+    return QRectF(rect.topLeft() / scale_, rect.size() / scale_);
+}
+
+QPointF KRCodeEditorScalingView::contentPointForWidgetPoint(QPointF point) const {
+    return (point + QPointF(contentOffset_)) / scale_;
+}
+
+QPointF KRCodeEditorScalingView::widgetPointForContentPoint(QPointF point) const {
+    return point * scale_ - QPointF(contentOffset_);
+}
+
+void KRCodeEditorScalingView::tileVisibleRect() {
+    const QRect bounds(QPoint(0, 0), viewSize_);
+    if (bounds.width() <= 0 || bounds.height() <= 0) return;
+    const QRect visible = visibleViewRect();
+    if (visible.width() <= 0 || visible.height() <= 0) return;
+
+    const int tw = tileSize_.width(), th = tileSize_.height();
+    const int x0 = tw * (visible.left() / tw);
+    const int y0 = th * (visible.top() / th);
+    const int columns = (visible.right() + 1 - x0 + tw - 1) / tw;
+    const int rows = (visible.bottom() + 1 - y0 + th - 1) / th;
+
+    std::vector<KRCodeEditorScalingViewTile*> unused;
+    for (auto& tile : tiles_)
+        unused.push_back(tile.get());
+    std::vector<QRect> cells;
+    // One more row than visible, so the strip below is ready before it scrolls in.
+    for (int row = 0; row <= rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QRect cell = QRect(x0 + column * tw, y0 + row * th, tw, th).intersected(bounds);
+            if (cell.isEmpty()) continue;
+            auto same = std::find_if(unused.begin(), unused.end(), [&](KRCodeEditorScalingViewTile* tile) {
+                return tile->frame() == cell;
+            });
+            if (same != unused.end()) {
+                (*same)->setHidden(false);
+                if ((*same)->image().isNull() && !(*same)->isDrawing()) drawTile(**same);
+                unused.erase(same);
+            } else {
+                cells.push_back(cell);
+            }
+        }
+    }
+    for (const QRect& cell : cells) {
+        KRCodeEditorScalingViewTile* tile;
+        if (!unused.empty()) {
+            tile = unused.back();
+            unused.pop_back();
+        } else {
+            tiles_.push_back(std::make_unique<KRCodeEditorScalingViewTile>());
+            tile = tiles_.back().get();
+        }
+        tile->setHidden(false);
+        tile->setFrame(cell);
+        drawTile(*tile);
+    }
+    // At most one hidden spare tile stays.
+    bool keptSpare = false;
+    for (KRCodeEditorScalingViewTile* tile : unused) {
+        tile->cancelDrawOperation();
+        tile->setHidden(true);
+        if (!keptSpare) {
+            keptSpare = true;
+            continue;
+        }
+        std::erase_if(tiles_, [&](const auto& owned) { return owned.get() == tile; });
+    }
+    update();
+}
+
+void KRCodeEditorScalingView::setNeedsDisplay() {
+    for (auto& tile : tiles_) {
+        if (scaleChanged_) {
+            tile->cancelDrawOperation();
+            tile->clearImage();
+        }
+        if (!tile->isHidden()) {
+            drawTile(*tile);
+        } else {
+            tile->cancelDrawOperation();
+            tile->clearImage();
+        }
+    }
+    update();
+}
+
+void KRCodeEditorScalingView::setNeedsDisplayInRect(const QRectF& viewRect) {
+    for (auto& tile : tiles_) {
+        if (!QRectF(tile->frame()).intersects(viewRect)) continue;
+        if (tile->isHidden()) {
+            tile->clearImage();
+            continue;
+        }
+        drawTile(*tile);
+    }
+    update();
+}
+
+QImage KRCodeEditorScalingView::renderTile(const QRect& frame, qreal ratio,
+                                           const std::atomic<bool>& cancelled) {
+    if (cancelled) return {};
+    QImage image(QSize(static_cast<int>(std::ceil(frame.width() * ratio)),
+                       static_cast<int>(std::ceil(frame.height() * ratio))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.translate(-frame.topLeft());
+    painter.scale(scale_, scale_);
+    const QRectF clip = convertRectFromViewSpace(QRectF(frame));
+    painter.setClipRect(clip);
+    drawScaledContent(painter, clip, cancelled);
+    painter.end();
+    if (cancelled) return {};
+    return image;
+}
+
+void KRCodeEditorScalingView::drawTile(KRCodeEditorScalingViewTile& tile) {
+    if (tile.frame().isEmpty()) return;
+    std::shared_ptr<KRCodeEditorScalingViewTile::Operation> operation = tile.beginOperation();
+    const qreal ratio = devicePixelRatioF();
+    if (drawSynchronously_) {
+        QImage image = renderTile(tile.frame(), ratio, operation->cancelled);
+        tile.operationFinished();
+        if (!image.isNull()) tile.setImage(std::move(image));
+        update();
+        return;
+    }
+    {
+        std::lock_guard lock(runningMutex_);
+        ++running_;
+    }
+    const QRect frame = tile.frame();
+    pool_.start([this, operation, frame, ratio] {
+        QImage image = renderTile(frame, ratio, operation->cancelled);
+        if (!image.isNull() && !operation->cancelled) {
+            // The view outlives every queued hand-over it cancels in its destructor: the context object
+            // drops the call once the view is gone.
+            QMetaObject::invokeMethod(
+                this,
+                [this, operation, image = std::move(image)]() mutable {
+                    tileDidDraw(operation.get(), std::move(image));
+                },
+                Qt::QueuedConnection);
+        }
+        std::lock_guard lock(runningMutex_);
+        --running_;
+        runningChanged_.notify_all();
+    });
+}
+
+void KRCodeEditorScalingView::tileDidDraw(KRCodeEditorScalingViewTile::Operation* operation, QImage image) {
+    if (operation->cancelled) return;
+    for (auto& tile : tiles_) {
+        if (tile->isCurrent(operation)) {
+            tile->operationFinished();
+            tile->setImage(std::move(image));
+            update(QRect(tile->frame().topLeft() - contentOffset_, tile->frame().size()));
+            return;
+        }
+    }
+}
+
+void KRCodeEditorScalingView::cancelBackgroundDrawing() {
+    for (auto& tile : tiles_)
+        tile->cancelDrawOperation();
+    std::unique_lock lock(runningMutex_);
+    runningChanged_.wait(lock, [&] { return running_ == 0; });
+}
+
+bool KRCodeEditorScalingView::hasPendingTiles() const {
+    for (const auto& tile : tiles_)
+        if (!tile->isHidden() && (tile->isDrawing() || tile->image().isNull())) return true;
+    return false;
+}
+
+void KRCodeEditorScalingView::drawVisibleTilesNow() {
+    tileVisibleRect();
+    const bool wasSynchronous = drawSynchronously_;
+    drawSynchronously_ = true;
+    for (auto& tile : tiles_)
+        if (!tile->isHidden() && (tile->isDrawing() || tile->image().isNull())) drawTile(*tile);
+    drawSynchronously_ = wasSynchronous;
+}
+
+void KRCodeEditorScalingView::setPreviewScale(float factor, QPointF anchor) {
+    previewScale_ = factor;
+    previewAnchor_ = anchor;
+    update();
+}
+
+void KRCodeEditorScalingView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), backgroundColor());
+    if (previewScale_ != 1) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.translate(previewAnchor_);
+        painter.scale(previewScale_, previewScale_);
+        painter.translate(-previewAnchor_);
+    }
+    for (const auto& tile : tiles_) {
+        if (tile->isHidden() || tile->image().isNull()) continue;
+        const QRect target(tile->frame().topLeft() - contentOffset_, tile->frame().size());
+        if (previewScale_ == 1 && !target.intersects(event->rect())) continue;
+        painter.drawImage(target.topLeft(), tile->image());
+    }
+    if (previewScale_ != 1) return;
+    paintOverTiles(painter);
+}
+
+} // namespace kr

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <atomic>
+#include <memory>
+
+namespace kr {
+
+// One piece of the editor's picture: a frame in view space and the image last drawn for it. A tile's image
+// changes only when a draw operation finishes uncancelled; a new request cancels the running one first.
+class KRCodeEditorScalingViewTile {
+public:
+    // The running operation's cancellation flag, shared with the thread that draws.
+    struct Operation {
+        std::atomic<bool> cancelled{false};
+    };
+
+    const QRect& frame() const { return frame_; }
+    // A new frame drops the picture and the running operation; the same frame keeps both.
+    bool setFrame(const QRect& frame);
+    const QImage& image() const { return image_; }
+    void setImage(QImage image) { image_ = std::move(image); }
+    void clearImage() { image_ = QImage(); }
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+
+    // Cancels the running operation (if any) and starts tracking a new one.
+    std::shared_ptr<Operation> beginOperation();
+    void cancelDrawOperation();
+    bool isCurrent(const Operation* operation) const { return operation_ && operation == operation_.get(); }
+    bool isDrawing() const { return operation_ != nullptr; }
+    void operationFinished() { operation_.reset(); }
+
+    ~KRCodeEditorScalingViewTile() { cancelDrawOperation(); }
+
+private:
+    QRect frame_;
+    QImage image_;
+    bool hidden_ = false;
+    std::shared_ptr<Operation> operation_;
+};
+
+} // namespace kr
