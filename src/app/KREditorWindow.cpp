@@ -3,6 +3,7 @@
 #include "editing/KRCodeEditorContentModel.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
+#include "files/KRDocumentSession.h"
 #include "foundation/KRLocalizedStrings.h"
 #include "foundation/KRLog.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "files/KRDocumentSession.h"
 #include "files/KRDocumentSessionDelegate.h"
 
 #include <QWidget>
@@ -13,6 +12,7 @@
 namespace kr {
 
 class KRCodeEditorView;
+class KRDocumentSession;
 class KRSyntaxDefinitionCollection;
 class KRSyntaxTheme;
 
