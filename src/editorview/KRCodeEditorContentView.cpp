@@ -335,14 +335,12 @@ void KRCodeEditorContentView::showOverlayMessage(const QString& text, std::optio
 void KRCodeEditorContentView::focusInEvent(QFocusEvent* event) {
     KRCodeEditorScalingView::focusInEvent(event);
     focused_ = true;
-    keyboardShowing_ = model_->isEditable();
     layoutOverlays();
 }
 
 void KRCodeEditorContentView::focusOutEvent(QFocusEvent* event) {
     KRCodeEditorScalingView::focusOutEvent(event);
     focused_ = false;
-    keyboardShowing_ = false;
     layoutOverlays();
 }
 

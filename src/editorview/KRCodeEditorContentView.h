@@ -87,6 +87,8 @@ public:
     // Touch gestures, also called by tests with content points.
     void handleSingleTapWithLocation(QPointF contentPoint);
     void handleDoubleTapWithLocation(QPointF contentPoint);
+    // Selects the line at a content point's height, without its line feed.
+    void selectLineAt(QPointF contentPoint);
     void tapAndDragBegan(QPointF contentPoint);
     void tapAndDragMoved(QPointF contentPoint);
     void tapAndDragEnded();
@@ -102,7 +104,8 @@ public:
     QRectF caretRectInWidget() const;
     QRectF handleRectInWidget(bool endHandle) const;
     KRCodeEditorLoupe* loupe() const { return loupe_; }
-    bool keyboardShowing() const { return keyboardShowing_; }
+    // The keyboard is up while the view has the focus and its text can be edited.
+    bool keyboardShowing() const { return hasFocus() && model_->isEditable(); }
     std::optional<KRRange> markedRange() const { return model_->markedRange(); }
 
     // Messages shown over the editor for a moment (zoom, top and bottom, hints).
@@ -168,7 +171,6 @@ private:
     bool showTabCharacter_ = false;
     bool showInvisibles_ = false;
     bool highlightCurrentLine_ = true;
-    bool keyboardShowing_ = false;
     bool touchInput_ = false; // the last selection came from a touch: handles and the menu show
 
     QTimer caretTimer_;

@@ -174,7 +174,7 @@ bool KRCodeEditorContentView::touchEvent(QTouchEvent* event) {
 void KRCodeEditorContentView::handleSingleTapWithLocation(QPointF p) {
     model_->unmarkText();
     touchInput_ = true;
-    if (hasFocus() && !keyboardShowing_) {
+    if (hasFocus() && !keyboardShowing()) {
         // Read-only: the tap gives the focus up.
         clearFocus();
         const KRRange selection = model_->selectedRange();
@@ -183,24 +183,14 @@ void KRCodeEditorContentView::handleSingleTapWithLocation(QPointF p) {
     }
     if (!hasFocus()) {
         setFocus(Qt::OtherFocusReason);
-        keyboardShowing_ = model_->isEditable();
         if (model_->selectedRange().length > 0) return;
     }
     const KRCodeEditorGeometry& geometry = model_->geometry();
     if (p.x() <= geometry.edgeInsets().left +
                      geometry.characterSize().width * static_cast<float>(geometry.lineCountWidth())) {
-        // The line-number column selects the whole line without its line feed.
-        float y = static_cast<float>(p.y()) - geometry.edgeInsets().top;
-        const uint32_t index = model_->heightTree().lineIndexAtYOffset(y);
-        KRTextDocument& document = model_->document();
-        std::lock_guard lock(document.lock());
-        if (KRDocumentLineRef line =
-                document.documentLineAtIndex(std::min(index, document.lineCount() - 1))) {
-            const std::optional<std::u16string> text = document.stringOfLine(line.get());
-            model_->setSelectedRange({line->location(), text ? static_cast<uint32_t>(text->size()) : 0});
-            model_->setShowingEditMenu(true);
-            showEditMenuIfWanted();
-        }
+        selectLineAt(p);
+        model_->setShowingEditMenu(true);
+        showEditMenuIfWanted();
         return;
     }
     uint32_t k =
@@ -218,6 +208,19 @@ void KRCodeEditorContentView::handleSingleTapWithLocation(QPointF p) {
         }
     }
     model_->setSelectedRange({k, 0});
+}
+
+void KRCodeEditorContentView::selectLineAt(QPointF p) {
+    // The whole line without its line feed.
+    const KRCodeEditorGeometry& geometry = model_->geometry();
+    float y = static_cast<float>(p.y()) - geometry.edgeInsets().top;
+    const uint32_t index = model_->heightTree().lineIndexAtYOffset(y);
+    KRTextDocument& document = model_->document();
+    std::lock_guard lock(document.lock());
+    if (KRDocumentLineRef line = document.documentLineAtIndex(std::min(index, document.lineCount() - 1))) {
+        const std::optional<std::u16string> text = document.stringOfLine(line.get());
+        model_->setSelectedRange({line->location(), text ? static_cast<uint32_t>(text->size()) : 0});
+    }
 }
 
 void KRCodeEditorContentView::handleDoubleTapWithLocation(QPointF p) {
@@ -244,7 +247,7 @@ void KRCodeEditorContentView::longPressAt(QPointF p, bool ended) {
     model_->unmarkText();
     const uint32_t k =
         model_->geometry().closestIndexToPoint(KRPoint{static_cast<float>(p.x()), static_cast<float>(p.y())});
-    if (keyboardShowing_ || model_->isEditable()) {
+    if (keyboardShowing() || model_->isEditable()) {
         model_->setSelectedRange({k, 0}, false);
     } else {
         const std::optional<KRRange> word = model_->rangeForWordAtIndex(k);
@@ -322,15 +325,15 @@ void KRCodeEditorContentView::showEditMenuIfWanted() {
     if (editMenu_) editMenu_->deleteLater();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (model_->canPerformAction(KREditAction::cut, keyboardShowing_))
+    if (model_->canPerformAction(KREditAction::cut, keyboardShowing()))
         menu->addAction(localized("editor.cut"), [this] { model_->cut(); });
-    if (model_->canPerformAction(KREditAction::copy, keyboardShowing_))
+    if (model_->canPerformAction(KREditAction::copy, keyboardShowing()))
         menu->addAction(localized("editor.copy"), [this] { model_->copy(); });
-    if (model_->canPerformAction(KREditAction::paste, keyboardShowing_))
+    if (model_->canPerformAction(KREditAction::paste, keyboardShowing()))
         menu->addAction(localized("editor.paste"), [this] { model_->paste(); });
-    if (model_->canPerformAction(KREditAction::select, keyboardShowing_))
+    if (model_->canPerformAction(KREditAction::select, keyboardShowing()))
         menu->addAction(localized("editor.select"), [this] { model_->doSelect(); });
-    if (model_->canPerformAction(KREditAction::selectAll, keyboardShowing_))
+    if (model_->canPerformAction(KREditAction::selectAll, keyboardShowing()))
         menu->addAction(localized("editor.selectAll"), [this] { model_->doSelectAll(); });
     model_->setShowingEditMenu(false);
     if (menu->isEmpty()) {

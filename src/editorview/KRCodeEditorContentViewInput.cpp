@@ -307,7 +307,7 @@ void KRCodeEditorContentView::mousePressEvent(QMouseEvent* event) {
     if (geometry.showLineNumbers() &&
         content.x() <= geometry.edgeInsets().left +
                            geometry.characterSize().width * static_cast<float>(geometry.lineCountWidth())) {
-        handleSingleTapWithLocation(content);
+        selectLineAt(content);
         mouseAnchor_ = model_->selectedRange().location;
         return;
     }

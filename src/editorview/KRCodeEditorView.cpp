@@ -44,6 +44,8 @@ bool KRCodeEditorView::viewportEvent(QEvent* event) {
         }
         updateScrollBars();
     }
+    // Wheels scroll and zoom here; the editor view takes every other event itself.
+    if (event->type() == QEvent::Wheel) return QAbstractScrollArea::viewportEvent(event);
     return false;
 }
 

@@ -52,10 +52,12 @@ QPainterPath KRRoundedRects::path() const {
             return c == Corner::plain ? x + w - rad : c == Corner::outer ? x + w + rad : x + w;
         };
 
+        // A hair of overlap with the line above makes the union one shape rather than shapes that touch.
+        const double overlap = i > 0 ? 0.01 : 0;
         QPainterPath shape;
-        shape.moveTo(leftX(topLeft), y);
-        shape.lineTo(rightX(topRight), y);
-        if (topRight != Corner::flush) shape.quadTo(x + w, y, x + w, y + rad);
+        shape.moveTo(leftX(topLeft), y - overlap);
+        shape.lineTo(rightX(topRight), y - overlap);
+        if (topRight != Corner::flush) shape.quadTo(x + w, y - overlap, x + w, y + rad);
         if (bottomRight == Corner::flush) {
             shape.lineTo(x + w, y + h);
         } else {
@@ -65,10 +67,10 @@ QPainterPath KRRoundedRects::path() const {
         shape.lineTo(leftX(bottomLeft), y + h);
         if (bottomLeft != Corner::flush) shape.quadTo(x, y + h, x, y + h - rad);
         if (topLeft == Corner::flush) {
-            shape.lineTo(x, y);
+            shape.lineTo(x, y - overlap);
         } else {
             shape.lineTo(x, y + rad);
-            shape.quadTo(x, y, leftX(topLeft), y);
+            shape.quadTo(x, y - overlap, leftX(topLeft), y - overlap);
         }
         shape.closeSubpath();
         path = path.united(shape);

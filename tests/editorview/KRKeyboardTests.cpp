@@ -96,7 +96,7 @@ TEST_F(KRKeyboardTests, CommonShortcuts) {
 
 TEST_F(KRKeyboardTests, ShiftTabOutdentsThroughTheApplicationFilter) {
     load(u"\tindented");
-    model().setSelectedRange({3, 0}, false);
+    model().setSelectedRange({1, 0}, false);
     // Sent through the application, as a keyboard would: the filter consumes it before the widget.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, QString("\t"));
     QApplication::sendEvent(content(), &press);

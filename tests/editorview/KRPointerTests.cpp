@@ -63,7 +63,13 @@ class KRTouchTests : public KREditorViewFixture {
 protected:
     void SetUp() override {
         KREditorViewFixture::SetUp();
-        touchscreen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+        // One device for the run, owned by the application.
+        static QPointingDevice* device = [] {
+            QPointingDevice* made = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+            made->setParent(QCoreApplication::instance());
+            return made;
+        }();
+        touchscreen = device;
     }
     void tap(QPoint point) {
         QTest::touchEvent(content(), touchscreen).press(0, point);
