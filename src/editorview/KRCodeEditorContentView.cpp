@@ -61,7 +61,7 @@ KRCodeEditorContentView::KRCodeEditorContentView(std::shared_ptr<KRSyntaxTheme> 
         if (theme->normalFont()) layoutService_.setNormalFont(*theme->normalFont(), cell);
     }
     model_ = std::make_unique<KRCodeEditorContentModel>(
-        KRCodeEditorServices{layoutService_, scheduler_, clipboard_, &abbreviations_, nullptr}, theme);
+        KRCodeEditorServices{layoutService_, scheduler_, clipboard_, &abbreviations_, nullptr, nullptr}, theme);
     model_->setObserver(this);
     KRCodeEditorGeometry& geometry = model_->geometry();
     if (tablet_)
