@@ -1,5 +1,7 @@
 #include "editorview/KRCodeEditorContentView.h"
 
+#include "editing/KRCodeEditorContentModel.h"
+
 #include "document/KRHeightTree.h"
 #include "document/KRTextDocument.h"
 #include "editorview/KRCodeEditorApplication.h"
@@ -61,7 +63,8 @@ KRCodeEditorContentView::KRCodeEditorContentView(std::shared_ptr<KRSyntaxTheme> 
         if (theme->normalFont()) layoutService_.setNormalFont(*theme->normalFont(), cell);
     }
     model_ = std::make_unique<KRCodeEditorContentModel>(
-        KRCodeEditorServices{layoutService_, scheduler_, clipboard_, &abbreviations_, nullptr, nullptr}, theme);
+        KRCodeEditorServices{layoutService_, scheduler_, clipboard_, &abbreviations_, nullptr, nullptr},
+        theme);
     model_->setObserver(this);
     KRCodeEditorGeometry& geometry = model_->geometry();
     if (tablet_)
@@ -347,6 +350,14 @@ void KRCodeEditorContentView::focusOutEvent(QFocusEvent* event) {
 void KRCodeEditorContentView::resizeEvent(QResizeEvent* event) {
     KRCodeEditorScalingView::resizeEvent(event);
     tileVisibleRect();
+}
+
+bool KRCodeEditorContentView::keyboardShowing() const {
+    return hasFocus() && model_->isEditable();
+}
+
+std::optional<KRRange> KRCodeEditorContentView::markedRange() const {
+    return model_->markedRange();
 }
 
 QColor KRCodeEditorContentView::backgroundColor() const {

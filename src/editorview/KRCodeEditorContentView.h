@@ -1,7 +1,9 @@
 #pragma once
 
-#include "editing/KRCodeEditorContentModel.h"
+#include "document/KRRange.h"
+#include "editing/KRAbbreviationService.h"
 #include "editing/KRCodeEditorContentModelObserver.h"
+#include "editing/KRCodeEditorSearchResult.h"
 #include "editorview/KRCodeEditorKeyboardEvent.h"
 #include "editorview/KRCodeEditorScalingView.h"
 #include "editorview/KRQtClipboard.h"
@@ -20,7 +22,10 @@ class QTouchEvent;
 
 namespace kr {
 
+class KRCodeEditorContentModel;
 class KRCodeEditorLoupe;
+class KRSyntaxNode;
+class KRSyntaxTheme;
 class KRCodeEditorView;
 class KRQtFontSystem;
 class KRTouchGestureTracker;
@@ -105,8 +110,8 @@ public:
     QRectF handleRectInWidget(bool endHandle) const;
     KRCodeEditorLoupe* loupe() const { return loupe_; }
     // The keyboard is up while the view has the focus and its text can be edited.
-    bool keyboardShowing() const { return hasFocus() && model_->isEditable(); }
-    std::optional<KRRange> markedRange() const { return model_->markedRange(); }
+    bool keyboardShowing() const;
+    std::optional<KRRange> markedRange() const;
 
     // Messages shown over the editor for a moment (zoom, top and bottom, hints).
     void showOverlayMessage(const QString& text, std::optional<QPointF> centre = std::nullopt);

@@ -2,6 +2,8 @@
 
 #include "editorview/KRCodeEditorContentView.h"
 
+#include "editing/KRCodeEditorContentModel.h"
+
 #include "document/KRHeightTree.h"
 #include "document/KRTextDocument.h"
 #include "editorview/KRCodeEditorLoupe.h"

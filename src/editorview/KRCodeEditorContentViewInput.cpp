@@ -2,6 +2,8 @@
 
 #include "editorview/KRCodeEditorContentView.h"
 
+#include "editing/KRCodeEditorContentModel.h"
+
 #include "document/KRTextDocument.h"
 #include "editorview/KRCodeEditorView.h"
 #include "editorview/KRQtFontSystem.h"

@@ -2,6 +2,8 @@
 
 #include "editorview/KRCodeEditorContentView.h"
 
+#include "editing/KRCodeEditorContentModel.h"
+
 #include <QPainter>
 #include <QPainterPath>
 

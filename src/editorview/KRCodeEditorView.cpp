@@ -1,6 +1,8 @@
 #include "editorview/KRCodeEditorView.h"
 
 #include "editorview/KRCodeEditorContentView.h"
+
+#include "editing/KRCodeEditorContentModel.h"
 #include "editorview/KRCodeEditorOverlayView.h"
 #include "foundation/KRLocalizedStrings.h"
 
