@@ -10,7 +10,9 @@
 #include "syntax/KRSyntaxTheme.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kr {
@@ -56,6 +58,10 @@ KREditorWindow::KREditorWindow(std::optional<bool> tablet, const std::optional<s
     });
     connect(content, &KRCodeEditorContentView::contentDidChangeSignal, this,
             [this] { session_->editorDidChange(); });
+    // The desktop's save and quit keys; quitting closes the window, whose close saves.
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+            [this] { session_->saveCurrentFile(); });
+    connect(new QShortcut(QKeySequence::Quit, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 KREditorWindow::~KREditorWindow() = default;

@@ -69,6 +69,9 @@ std::optional<KRProgramOptions> KRProgramOptions::parse(std::span<char* const> a
                 }
                 (zoom ? options.zoom : options.scale) = *value_;
             }
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return options;
         } else if (argument == "--no-line-numbers") {
             options.lineNumbers = false;
         } else if (argument.size() > 1 && argument.starts_with("-")) {

@@ -19,6 +19,7 @@ struct KRProgramOptions {
     double zoom = 1;  // the editor's own zoom, 0.25 … 2
     std::optional<std::string> theme;
     bool lineNumbers = true;
+    bool help = false; // --help: print the usage and stop
 
     static constexpr const char* kUsage =
         "usage: quillomat [--root DIR] [--resources DIR] [--form-factor phone|tablet] [--theme NAME]\n"

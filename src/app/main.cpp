@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillomat: %s\n%s\n", message.c_str(), kr::KRProgramOptions::kUsage);
         return 2;
     }
+    if (options->help) {
+        std::printf("%s\n", kr::KRProgramOptions::kUsage);
+        return 0;
+    }
     if (options->screenshot) {
         if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QT_SCALE_FACTOR", std::to_string(options->scale).c_str(), 1);
