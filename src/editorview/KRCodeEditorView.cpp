@@ -26,6 +26,9 @@ KRCodeEditorView::KRCodeEditorView(std::shared_ptr<KRSyntaxTheme> theme, bool ta
     : QAbstractScrollArea(parent) {
     content_ = new KRCodeEditorContentView(std::move(theme), tablet);
     setViewport(content_);
+    // A scroll area makes itself its viewport's focus proxy and keeps the keys; the editor takes them.
+    content_->setFocusProxy(nullptr);
+    setFocusProxy(content_);
     content_->setScrollContainer(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -22,6 +22,19 @@ TEST_F(KRKeyboardTests, TypingInsertsAndBackspaceDeletes) {
     EXPECT_EQ(selection(), (KRRange{4, 0}));
 }
 
+// The platform sends keys to the focus widget; whatever takes the focus in the window (the tab chain, a
+// click, the scroll container itself), that must be the editor, or typing goes nowhere.
+TEST_F(KRKeyboardTests, KeysReachTheEditorWhereverTheWindowPutsTheFocus) {
+    load(u"");
+    view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), content());
+    QTest::mouseClick(content(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    ASSERT_EQ(QApplication::focusWidget(), content());
+    QTest::keyClicks(QApplication::focusWidget(), "ok");
+    EXPECT_EQ(text(), u"ok");
+}
+
 TEST_F(KRKeyboardTests, ArrowsHomeEndAndShiftSelect) {
     struct Case {
         const char* name;
