@@ -68,13 +68,18 @@ KRCodeEditorContentModel::~KRCodeEditorContentModel() {
 
 // --- Text and grammar ---
 
-void KRCodeEditorContentModel::setText(std::u16string_view text) {
+// What typing, snippets, completion, highlighting and undo knew of the old text does not hold for a new one.
+void KRCodeEditorContentModel::beginReplacingAllText() {
     forgetTypedKeys();
     cancelSnippet();
     cancelCodeCompletion();
     cancelBackgroundHighlighting();
     undoStack_->removeAllActions();
     undoStack_->disableUndoRegistration();
+}
+
+void KRCodeEditorContentModel::setText(std::u16string_view text) {
+    beginReplacingAllText();
     std::u16string stored(text);
     stored.push_back(u'\n');
     replaceDocumentRange({0, document_->textLength()}, stored);
@@ -93,12 +98,7 @@ std::u16string KRCodeEditorContentModel::text() const {
 }
 
 void KRCodeEditorContentModel::loadString(std::u16string_view text, KRSyntaxNode* syntaxNode) {
-    forgetTypedKeys();
-    cancelSnippet();
-    cancelCodeCompletion();
-    cancelBackgroundHighlighting();
-    undoStack_->removeAllActions();
-    undoStack_->disableUndoRegistration();
+    beginReplacingAllText();
     backgroundHighlighter_.reset();
     highlighter_.reset();
     markedRange_.reset();

@@ -257,6 +257,8 @@ private:
     void makeHighlighter(KRSyntaxNode* syntaxNode);
     void didHighlightInBackground(const KRHighlightReport& report);
     void forgetTypedKeys();
+    // Ends every state tied to the old text and pauses undo registration; the caller resumes it.
+    void beginReplacingAllText();
     std::optional<KRAttributedLine> attributedLine(KRLineIndex line, float width, bool indentWrapped) const;
 
     // The snippet manager's and the completion list's part in typing.
