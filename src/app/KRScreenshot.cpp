@@ -1,6 +1,7 @@
 #include "app/KRScreenshot.h"
 
-#include "app/KREditorWindow.h"
+#include "app/KRApplicationWindow.h"
+#include "screens/KREditorScreen.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
 
@@ -12,13 +13,14 @@
 
 namespace kr {
 
-int takeScreenshot(KREditorWindow& window, const std::filesystem::path& file, double zoom,
+int takeScreenshot(KRApplicationWindow& window, const std::filesystem::path& file, double zoom,
                    const std::filesystem::path& output) {
     window.show();
     QEventLoop loop;
     bool failed = false;
-    QObject::connect(&window, &KREditorWindow::fileLoaded, &loop, &QEventLoop::quit);
-    QObject::connect(&window, &KREditorWindow::fileFailed, &loop, [&] {
+    KREditorScreen& screen = window.editorScreen();
+    QObject::connect(&screen, &KREditorScreen::fileLoaded, &loop, &QEventLoop::quit);
+    QObject::connect(&screen, &KREditorScreen::fileFailed, &loop, [&] {
         failed = true;
         loop.quit();
     });
@@ -26,13 +28,13 @@ int takeScreenshot(KREditorWindow& window, const std::filesystem::path& file, do
         failed = true;
         loop.quit();
     });
-    window.openFile(file);
-    if (!window.isLoaded()) loop.exec();
-    if (failed || !window.isLoaded()) {
+    screen.openFile(file);
+    if (!screen.isLoaded()) loop.exec();
+    if (failed || !screen.isLoaded()) {
         std::fprintf(stderr, "quillomat: cannot open '%s'\n", file.c_str());
         return 1;
     }
-    KRCodeEditorView& view = window.editorView();
+    KRCodeEditorView& view = screen.editorView();
     view.adjustScaleTo(static_cast<float>(zoom));
     view.editorContentView()->renderVisibleNow();
     const QPixmap picture = window.grab();

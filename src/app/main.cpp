@@ -1,10 +1,11 @@
-#include "app/KREditorWindow.h"
+#include "app/KRApplicationWindow.h"
 #include "app/KRProgramOptions.h"
 #include "app/KRScreenshot.h"
 #include "editorview/KRCodeEditorApplication.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
 #include "foundation/KRPaths.h"
+#include "screens/KREditorScreen.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -82,11 +83,11 @@ int main(int argc, char** argv) {
     kr::KRCodeEditorApplication application(argc, argv);
     std::optional<bool> tablet;
     if (options->formFactor) tablet = *options->formFactor == "tablet";
-    kr::KREditorWindow window(tablet, options->theme, !options->screenshot, options->size);
-    window.editorView().editorContentView()->setShowLineNumbers(options->lineNumbers);
+    kr::KRApplicationWindow window(tablet, options->theme, !options->screenshot, options->size);
+    window.editorScreen().editorView().editorContentView()->setShowLineNumbers(options->lineNumbers);
     const std::filesystem::path file = options->file ? *options->file : gettingStartedDocument();
     if (options->screenshot) return kr::takeScreenshot(window, file, options->zoom, *options->screenshot);
     window.show();
-    window.openFile(file);
+    window.editorScreen().openFile(file);
     return application.exec();
 }

@@ -16,21 +16,28 @@ class KRDocumentSession;
 class KRSyntaxDefinitionCollection;
 class KRSyntaxTheme;
 
-// The program's window: the editor view with one file, opened and saved through the files layer (the file
-// is written in place when the window closes). The seed of the application shell.
-class KREditorWindow : public QWidget, private KRDocumentSessionDelegate {
+// The editor screen: the editor view with one file, opened and saved through the files layer. Its title is
+// the open file's name; its close (popping it, closing the window) saves and closes the file, and stays
+// when the changes cannot be written. Below the editor sits an accessory row (the extra keys).
+class KREditorScreen : public QWidget, private KRDocumentSessionDelegate {
     Q_OBJECT
 public:
-    // tablet: none chooses by the window's width (under 700 logical pixels is a phone). A theme that is
-    // not found falls back to the default one. askQuestions false opens binary and large files without
-    // asking (screenshots).
-    KREditorWindow(std::optional<bool> tablet, const std::optional<std::string>& themeName, bool askQuestions,
-                   QSize size);
-    ~KREditorWindow() override;
+    // Under this many logical pixels of width a window is a phone.
+    static constexpr int kPhoneWidthLimit = 700;
+
+    // A theme that is not found falls back to the default one. askQuestions false opens binary and large
+    // files without asking (screenshots).
+    KREditorScreen(bool tablet, const std::optional<std::string>& themeName, bool askQuestions,
+                   QWidget* parent = nullptr);
+    ~KREditorScreen() override;
 
     KRCodeEditorView& editorView() { return *editorView_; }
+    KRDocumentSession& session() { return *session_; }
     void openFile(const std::filesystem::path& path);
     bool isLoaded() const { return loaded_; }
+    // The row under the editor (none removes it); the screen owns it.
+    void setAccessoryWidget(QWidget* widget);
+    QWidget* accessoryWidget() const { return accessory_; }
 
     static std::shared_ptr<KRSyntaxTheme> themeNamed(KRSyntaxDefinitionCollection& collection,
                                                      const std::optional<std::string>& name);
@@ -55,6 +62,7 @@ private:
     void didFailToOpenFile(FileInformation& file) override;
 
     KRCodeEditorView* editorView_;
+    QWidget* accessory_ = nullptr;
     std::unique_ptr<KRDocumentSession> session_;
     const bool askQuestions_;
     bool loaded_ = false;

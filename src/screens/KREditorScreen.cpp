@@ -1,4 +1,4 @@
-#include "app/KREditorWindow.h"
+#include "screens/KREditorScreen.h"
 
 #include "editing/KRCodeEditorContentModel.h"
 #include "editorview/KRCodeEditorContentView.h"
@@ -20,11 +20,10 @@ namespace kr {
 namespace {
 
 constexpr std::string_view kDefaultTheme = "Vintage";
-constexpr int kPhoneWidthLimit = 700;
 
 } // namespace
 
-std::shared_ptr<KRSyntaxTheme> KREditorWindow::themeNamed(KRSyntaxDefinitionCollection& collection,
+std::shared_ptr<KRSyntaxTheme> KREditorScreen::themeNamed(KRSyntaxDefinitionCollection& collection,
                                                           const std::optional<std::string>& name) {
     const auto& themes = collection.themes();
     if (name) {
@@ -35,16 +34,15 @@ std::shared_ptr<KRSyntaxTheme> KREditorWindow::themeNamed(KRSyntaxDefinitionColl
     return themes.empty() ? nullptr : themes.begin()->second;
 }
 
-KREditorWindow::KREditorWindow(std::optional<bool> tablet, const std::optional<std::string>& themeName,
-                               bool askQuestions, QSize size)
-    : askQuestions_(askQuestions) {
-    resize(size);
+KREditorScreen::KREditorScreen(bool tablet, const std::optional<std::string>& themeName, bool askQuestions,
+                               QWidget* parent)
+    : QWidget(parent), askQuestions_(askQuestions) {
     KRSyntaxDefinitionCollection& collection =
         KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection();
-    const bool isTablet = tablet ? *tablet : size.width() >= kPhoneWidthLimit;
-    editorView_ = new KRCodeEditorView(themeNamed(collection, themeName), isTablet, this);
+    editorView_ = new KRCodeEditorView(themeNamed(collection, themeName), tablet, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(editorView_);
     KRCodeEditorContentView* content = editorView_->editorContentView();
     content->setShowLineNumbers(true);
@@ -58,20 +56,27 @@ KREditorWindow::KREditorWindow(std::optional<bool> tablet, const std::optional<s
     });
     connect(content, &KRCodeEditorContentView::contentDidChangeSignal, this,
             [this] { session_->editorDidChange(); });
-    // The desktop's save and quit keys; quitting closes the window, whose close saves.
-    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
-            [this] { session_->saveCurrentFile(); });
-    connect(new QShortcut(QKeySequence::Quit, this), &QShortcut::activated, this, &QWidget::close);
+    // The desktop's save key.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] { session_->saveCurrentFile(); });
 }
 
-KREditorWindow::~KREditorWindow() = default;
+KREditorScreen::~KREditorScreen() = default;
 
-void KREditorWindow::openFile(const std::filesystem::path& path) {
+void KREditorScreen::openFile(const std::filesystem::path& path) {
     setWindowTitle(QString::fromStdString(path.filename().string()));
     session_->openFile(FileInformation::fileInformationWithFilePath(std::filesystem::absolute(path)));
 }
 
-void KREditorWindow::closeEvent(QCloseEvent* event) {
+void KREditorScreen::setAccessoryWidget(QWidget* widget) {
+    if (accessory_ == widget) return;
+    delete accessory_;
+    accessory_ = widget;
+    if (widget) static_cast<QVBoxLayout*>(layout())->addWidget(widget);
+}
+
+void KREditorScreen::closeEvent(QCloseEvent* event) {
     if (!session_->closeCurrentFile()) {
         if (askQuestions_)
             QMessageBox::warning(this, windowTitle(),
@@ -84,7 +89,7 @@ void KREditorWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void KREditorWindow::askToOpenBinaryFile(const FileInformation&) {
+void KREditorScreen::askToOpenBinaryFile(const FileInformation&) {
     const bool open =
         !askQuestions_ ||
         QMessageBox::question(this, windowTitle(), tr("This file looks binary. Open it anyway?")) ==
@@ -92,11 +97,11 @@ void KREditorWindow::askToOpenBinaryFile(const FileInformation&) {
     session_->answerBinaryQuestion(open);
 }
 
-void KREditorWindow::askToOpenLargeFile(const FileInformation&) {
+void KREditorScreen::askToOpenLargeFile(const FileInformation&) {
     session_->answerSizeQuestion(true);
 }
 
-void KREditorWindow::loadString(std::u16string text, const std::string& scopeName) {
+void KREditorScreen::loadString(std::u16string text, const std::string& scopeName) {
     KRSyntaxDefinitionCollection& collection =
         KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection();
     KRSyntaxNode* grammar = scopeName.empty() ? nullptr : collection.rootSyntaxNodeForScopeName(scopeName);
@@ -104,33 +109,33 @@ void KREditorWindow::loadString(std::u16string text, const std::string& scopeNam
     editorView_->editorContentView()->loadString(text, grammar);
 }
 
-std::u16string KREditorWindow::editorText() {
+std::u16string KREditorScreen::editorText() {
     return editorView_->editorContentView()->model().text();
 }
 
-KRRange KREditorWindow::selectedRange() {
+KRRange KREditorScreen::selectedRange() {
     return editorView_->editorContentView()->model().selectedRange();
 }
 
-void KREditorWindow::setSelectedRange(KRRange range) {
+void KREditorScreen::setSelectedRange(KRRange range) {
     editorView_->editorContentView()->model().setSelectedRange(range, false);
 }
 
-bool KREditorWindow::isModified() {
+bool KREditorScreen::isModified() {
     return editorView_->editorContentView()->model().isModified();
 }
 
-void KREditorWindow::setModified(bool modified) {
+void KREditorScreen::setModified(bool modified) {
     editorView_->editorContentView()->model().setModified(modified);
 }
 
-void KREditorWindow::didOpenFile(FileInformation&) {
+void KREditorScreen::didOpenFile(FileInformation&) {
     loaded_ = true;
     editorView_->editorContentView()->setFocus();
     emit fileLoaded();
 }
 
-void KREditorWindow::didFailToOpenFile(FileInformation& file) {
+void KREditorScreen::didFailToOpenFile(FileInformation& file) {
     KRLog("cannot open %s", file.completeFilePath().c_str());
     emit fileFailed();
 }

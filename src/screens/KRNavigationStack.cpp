@@ -1,0 +1,154 @@
+#include "screens/KRNavigationStack.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kr {
+
+namespace {
+
+QToolButton* barButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setMinimumSize(KRNavigationStack::kMinimumTouchSize, KRNavigationStack::kMinimumTouchSize);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+KRNavigationStack::KRNavigationStack(QWidget* parent) : QWidget(parent) {
+    bar_ = new QWidget(this);
+    bar_->setObjectName("navigationBar");
+    bar_->setMinimumHeight(kMinimumTouchSize);
+    auto* barLayout = new QHBoxLayout(bar_);
+    barLayout->setContentsMargins(4, 0, 4, 0);
+    barLayout->setSpacing(2);
+    backButton_ = barButton(bar_);
+    backButton_->setObjectName("backButton");
+    titleButton_ = barButton(bar_);
+    titleButton_->setObjectName("titleButton");
+    QFont titleFont = titleButton_->font();
+    titleFont.setBold(true);
+    titleButton_->setFont(titleFont);
+    titleButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    actionsLayout_ = new QHBoxLayout;
+    actionsLayout_->setSpacing(2);
+    barLayout->addWidget(backButton_);
+    barLayout->addWidget(titleButton_, 1);
+    barLayout->addLayout(actionsLayout_);
+
+    pages_ = new QStackedWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(pages_, 1);
+
+    connect(backButton_, &QToolButton::clicked, this, [this] { pop(); });
+    connect(titleButton_, &QToolButton::clicked, this, [this] {
+        if (QWidget* top = topScreen()) emit titleClicked(top);
+    });
+    refreshBar();
+}
+
+KRNavigationStack::~KRNavigationStack() {
+    for (QWidget* screen : screens_) screen->removeEventFilter(this);
+}
+
+KRNavigationStack* KRNavigationStack::of(const QWidget* widget) {
+    for (QWidget* parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget())
+        if (auto* stack = qobject_cast<KRNavigationStack*>(parent)) return stack;
+    return nullptr;
+}
+
+void KRNavigationStack::push(QWidget* screen) {
+    if (!screen) return;
+    screens_.push_back(screen);
+    pages_->addWidget(screen);
+    pages_->setCurrentWidget(screen);
+    screen->installEventFilter(this);
+    refreshBar();
+    emit screenPushed(screen);
+    emit topScreenChanged(screen);
+}
+
+bool KRNavigationStack::pop() {
+    if (screens_.size() < 2) return false;
+    QWidget* screen = screens_.back();
+    // close() asks the screen; a screen with something to say (unsaved input) ignores the event and stays.
+    if (!screen->close()) return false;
+    screen->removeEventFilter(this);
+    screens_.pop_back();
+    pages_->removeWidget(screen);
+    pages_->setCurrentWidget(screens_.back());
+    refreshBar();
+    emit screenPopped(screen);
+    screen->deleteLater();
+    emit topScreenChanged(screens_.back());
+    return true;
+}
+
+bool KRNavigationStack::popTo(QWidget* screen) {
+    while (!screens_.empty() && screens_.back() != screen)
+        if (!pop()) return false;
+    return !screens_.empty();
+}
+
+QWidget* KRNavigationStack::topScreen() const {
+    return screens_.empty() ? nullptr : screens_.back();
+}
+
+void KRNavigationStack::setBarHidden(bool hidden) {
+    bar_->setHidden(hidden);
+}
+
+bool KRNavigationStack::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == topScreen()) {
+        switch (event->type()) {
+        case QEvent::WindowTitleChange:
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+        case QEvent::ActionChanged:
+            refreshBar();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KRNavigationStack::refreshBar() {
+    QWidget* top = topScreen();
+    titleButton_->setText(top ? top->windowTitle() : QString());
+    const bool canGoBack = screens_.size() > 1;
+    backButton_->setVisible(canGoBack);
+    if (canGoBack) {
+        const QString previous = screens_[screens_.size() - 2]->windowTitle();
+        backButton_->setText(QStringLiteral("‹ ") + (previous.isEmpty() ? tr("Back") : previous));
+        backButton_->setToolTip(tr("Back"));
+    }
+    while (QLayoutItem* item = actionsLayout_->takeAt(0)) {
+        // Later: the button may be the one whose click is running now.
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    if (!top) return;
+    for (QAction* action : top->actions()) {
+        auto* button = barButton(bar_);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        actionsLayout_->addWidget(button);
+        button->show();
+    }
+}
+
+} // namespace kr

@@ -1,0 +1,116 @@
+#include "screens/KRNavigationStack.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace kr::test {
+namespace {
+
+// A screen that may refuse to go, as one with unsaved input does.
+class RefusingScreen : public QWidget {
+public:
+    bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (refuse) event->ignore();
+        else event->accept();
+    }
+};
+
+QWidget* screenTitled(const char* title, QWidget* screen = new QWidget) {
+    screen->setWindowTitle(title);
+    return screen;
+}
+
+QToolButton* button(KRNavigationStack& stack, const char* name) {
+    return stack.bar()->findChild<QToolButton*>(name);
+}
+
+TEST(KRNavigationStackTests, PushShowsTheScreenUnderItsTitleAndBackReturnsToThePreviousOne) {
+    KRNavigationStack stack;
+    stack.resize(360, 600);
+    stack.show();
+    QWidget* root = screenTitled("Documents");
+    stack.push(root);
+    EXPECT_FALSE(button(stack, "backButton")->isVisible());
+    EXPECT_EQ(button(stack, "titleButton")->text(), "Documents");
+
+    QPointer<QWidget> editor = screenTitled("notes.txt");
+    stack.push(editor);
+    EXPECT_EQ(stack.topScreen(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(KRNavigationStack::of(editor), &stack);
+    EXPECT_EQ(button(stack, "titleButton")->text(), "notes.txt");
+    EXPECT_TRUE(button(stack, "backButton")->isVisible());
+    EXPECT_TRUE(button(stack, "backButton")->text().contains("Documents"));
+
+    // The title follows the screen while it is shown.
+    editor->setWindowTitle("renamed.txt");
+    EXPECT_EQ(button(stack, "titleButton")->text(), "renamed.txt");
+
+    QTest::mouseClick(button(stack, "backButton"), Qt::LeftButton);
+    EXPECT_EQ(stack.topScreen(), root);
+    EXPECT_EQ(stack.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull()) << "a popped screen is deleted";
+    // The root stays.
+    EXPECT_FALSE(stack.pop());
+    EXPECT_EQ(stack.count(), 1);
+}
+
+TEST(KRNavigationStackTests, AScreenThatRefusesToCloseStaysOnTop) {
+    KRNavigationStack stack;
+    stack.show();
+    stack.push(screenTitled("Root"));
+    auto* middle = screenTitled("Middle");
+    stack.push(middle);
+    auto* refusing = new RefusingScreen;
+    refusing->refuse = true;
+    stack.push(refusing);
+    QSignalSpy popped(&stack, &KRNavigationStack::screenPopped);
+
+    EXPECT_FALSE(stack.popTo(stack.screenAt(0)));
+    EXPECT_EQ(stack.topScreen(), refusing);
+    EXPECT_EQ(popped.count(), 0);
+
+    refusing->refuse = false;
+    EXPECT_TRUE(stack.popTo(stack.screenAt(0)));
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(popped.count(), 2);
+}
+
+TEST(KRNavigationStackTests, TheTopScreensActionsAreTouchSizedButtonsInTheBar) {
+    KRNavigationStack stack;
+    stack.show();
+    QWidget* screen = screenTitled("Editor");
+    int triggered = 0;
+    QAction* search = screen->addAction("Search");
+    QObject::connect(search, &QAction::triggered, [&] { ++triggered; });
+    stack.push(screen);
+
+    QToolButton* found = nullptr;
+    for (QToolButton* candidate : stack.bar()->findChildren<QToolButton*>())
+        if (candidate->defaultAction() == search && candidate->isVisible()) found = candidate;
+    ASSERT_NE(found, nullptr);
+    EXPECT_GE(found->height(), KRNavigationStack::kMinimumTouchSize);
+    EXPECT_GE(found->width(), KRNavigationStack::kMinimumTouchSize);
+    QTest::mouseClick(found, Qt::LeftButton);
+    EXPECT_EQ(triggered, 1);
+
+    // A pushed screen without actions shows none of the editor's.
+    stack.push(screenTitled("Settings"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QToolButton* candidate : stack.bar()->findChildren<QToolButton*>())
+        EXPECT_NE(candidate->defaultAction(), search);
+}
+
+} // namespace
+} // namespace kr::test
