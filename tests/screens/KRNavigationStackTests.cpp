@@ -1,5 +1,7 @@
 #include "screens/KRNavigationStack.h"
 
+#include "KRScreenPictures.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
