@@ -93,9 +93,6 @@ void plainSearch(std::u16string_view text, std::u16string_view query, KRSearchOp
     }
 }
 
-// Lines holding the literal less than this many units apart are searched together.
-constexpr size_t kRegionGap = 2048;
-
 bool isLineTerminator(char16_t c) {
     return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
@@ -177,15 +174,10 @@ bool KRTextSearch::search(std::u16string_view text, std::u16string_view query, K
                 --lineStart;
             while (lineEnd < n && !isLineTerminator(text[lineEnd]))
                 ++lineEnd;
-            // Lines with the literal close together are searched as one region: each region costs the
-            // expression a reset.
+            // Each such line is its own region: a region's reset costs less than letting the expression try
+            // every position of the lines between (measured: five times faster when one line in five
+            // holds the literal).
             at = prefilter->find(text, lineEnd);
-            while (at < n && at - lineEnd < kRegionGap) {
-                lineEnd = at;
-                while (lineEnd < n && !isLineTerminator(text[lineEnd]))
-                    ++lineEnd;
-                at = prefilter->find(text, lineEnd);
-            }
             uregex_setRegion(regex.get(), static_cast<int32_t>(lineStart), static_cast<int32_t>(lineEnd),
                              &status);
             collect();
