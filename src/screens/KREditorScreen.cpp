@@ -6,6 +6,7 @@
 #include "files/KRDocumentSession.h"
 #include "foundation/KRLocalizedStrings.h"
 #include "foundation/KRLog.h"
+#include "screens/KREditorScreenControls.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"
 #include "syntax/KRSyntaxTheme.h"
 
@@ -60,6 +61,7 @@ KREditorScreen::KREditorScreen(bool tablet, const std::optional<std::string>& th
     auto* save = new QShortcut(QKeySequence::Save, this);
     save->setContext(Qt::WidgetWithChildrenShortcut);
     connect(save, &QShortcut::activated, this, [this] { session_->saveCurrentFile(); });
+    controls_ = new KREditorScreenControls(*this);
 }
 
 KREditorScreen::~KREditorScreen() = default;
@@ -73,7 +75,15 @@ void KREditorScreen::setAccessoryWidget(QWidget* widget) {
     if (accessory_ == widget) return;
     delete accessory_;
     accessory_ = widget;
-    if (widget) static_cast<QVBoxLayout*>(layout())->addWidget(widget);
+    // Right under the editor, above the toolbar.
+    if (widget) static_cast<QVBoxLayout*>(layout())->insertWidget(1, widget);
+}
+
+void KREditorScreen::setToolbar(QWidget* toolbar) {
+    if (toolbar_ == toolbar) return;
+    delete toolbar_;
+    toolbar_ = toolbar;
+    if (toolbar) static_cast<QVBoxLayout*>(layout())->addWidget(toolbar);
 }
 
 void KREditorScreen::closeEvent(QCloseEvent* event) {

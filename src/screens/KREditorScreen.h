@@ -13,6 +13,7 @@ namespace kr {
 
 class KRCodeEditorView;
 class KRDocumentSession;
+class KREditorScreenControls;
 class KRSyntaxDefinitionCollection;
 class KRSyntaxTheme;
 
@@ -38,6 +39,11 @@ public:
     // The row under the editor (none removes it); the screen owns it.
     void setAccessoryWidget(QWidget* widget);
     QWidget* accessoryWidget() const { return accessory_; }
+    // The bar at the screen's bottom, under the accessory row (none removes it); the screen owns it.
+    void setToolbar(QWidget* toolbar);
+    QWidget* toolbar() const { return toolbar_; }
+    // The toolbar, the file menu and the undo controls around the editor.
+    KREditorScreenControls& controls() { return *controls_; }
 
     static std::shared_ptr<KRSyntaxTheme> themeNamed(KRSyntaxDefinitionCollection& collection,
                                                      const std::optional<std::string>& name);
@@ -63,9 +69,11 @@ private:
 
     KRCodeEditorView* editorView_;
     QWidget* accessory_ = nullptr;
+    QWidget* toolbar_ = nullptr;
     std::unique_ptr<KRDocumentSession> session_;
     const bool askQuestions_;
     bool loaded_ = false;
+    KREditorScreenControls* controls_; // a child: the screen owns it
 };
 
 } // namespace kr

@@ -59,7 +59,8 @@ KRNavigationStack::KRNavigationStack(QWidget* parent) : QWidget(parent) {
 }
 
 KRNavigationStack::~KRNavigationStack() {
-    for (QWidget* screen : screens_) screen->removeEventFilter(this);
+    for (QWidget* screen : screens_)
+        screen->removeEventFilter(this);
 }
 
 KRNavigationStack* KRNavigationStack::of(const QWidget* widget) {

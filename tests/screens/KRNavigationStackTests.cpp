@@ -22,8 +22,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        if (refuse) event->ignore();
-        else event->accept();
+        if (refuse)
+            event->ignore();
+        else
+            event->accept();
     }
 };
 
