@@ -6,6 +6,7 @@
 #include "editorview/KRCodeEditorView.h"
 #include "foundation/KRPaths.h"
 #include "screens/KREditorScreen.h"
+#include "screens/KRPreviewSchemeHandler.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    kr::KRPreviewSchemeHandler::registerScheme();
     kr::KRCodeEditorApplication application(argc, argv);
     std::optional<bool> tablet;
     if (options->formFactor) tablet = *options->formFactor == "tablet";

@@ -1,13 +1,30 @@
 // The screens' tests need the application object before any widget: this main makes it, on the offscreen
 // platform unless another one is chosen.
 #include "editorview/KRCodeEditorApplication.h"
+#include "screens/KRPreviewSchemeHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The web engine (Chromium inside Qt WebEngine, not built with the sanitizer) frees some objects through a
+// base class of another size, which AddressSanitizer reports as a new/delete type mismatch in its code.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+// Chromium keeps some of what it makes for a profile, and fontconfig some of what Chromium asked it, until
+// the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The web preview's engine has no GPU to use offscreen.
+    if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    kr::KRPreviewSchemeHandler::registerScheme();
     kr::KRCodeEditorApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
