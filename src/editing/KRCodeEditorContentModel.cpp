@@ -247,7 +247,7 @@ void KRCodeEditorContentModel::documentChangedOutside() {
     undoStack_->removeAllActions();
     {
         std::lock_guard lock(searchLock_);
-        searchResults_.clear();
+        searchResults_.reset();
     }
     markedRange_.reset();
     geometry_->layoutCache().clear();

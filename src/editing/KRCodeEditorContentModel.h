@@ -207,6 +207,9 @@ public:
     void clearSearch();
     // A copy, so drawing threads need not hold the lock.
     std::vector<KRCodeEditorSearchResult> searchResults() const;
+    // The same results without copying them: a search replaces the list, never changes it in place, so
+    // the list answered stays as it was while the holder reads it (drawing threads, the result list).
+    std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> sharedSearchResults() const;
     static bool isWholeWordRange(KRRange range, std::u16string_view text);
     // The template's groups ($1, \U…) refer to a regular-expression result's groups.
     void replaceSearchResult(const KRCodeEditorSearchResult& result, std::u16string_view replacement);
@@ -305,7 +308,7 @@ private:
     bool replaceAllRunning_ = false;
 
     mutable std::recursive_mutex searchLock_;
-    std::vector<KRCodeEditorSearchResult> searchResults_;
+    std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> searchResults_;
 
     // A change of the document that did not come through the model (a reload behind its back).
     void documentChangedOutside();

@@ -13,10 +13,17 @@ bool KRCodeEditorContentModel::searchForString(std::u16string_view query, KRSear
     bool ok;
     {
         std::lock_guard searchLock(searchLock_);
-        std::lock_guard lock(document_->lock());
-        std::u16string_view text = document_->text();
-        if (!text.empty()) text.remove_suffix(1); // never the terminator
-        ok = KRTextSearch::search(text, query, options, searchResults_, error);
+        auto results = std::make_shared<std::vector<KRCodeEditorSearchResult>>();
+        {
+            std::lock_guard lock(document_->lock());
+            std::u16string_view text = document_->text();
+            if (!text.empty()) text.remove_suffix(1); // never the terminator
+            ok = KRTextSearch::search(text, query, options, *results, error);
+        }
+        if (results->empty())
+            searchResults_.reset();
+        else
+            searchResults_ = std::move(results);
     }
     if (observer_) observer_->setNeedsDisplay(KRRedrawRequest::everything());
     return ok;
@@ -26,13 +33,19 @@ void KRCodeEditorContentModel::clearSearch() {
     bool hadResults;
     {
         std::lock_guard lock(searchLock_);
-        hadResults = !searchResults_.empty();
-        searchResults_.clear();
+        hadResults = searchResults_ != nullptr;
+        searchResults_.reset();
     }
     if (hadResults && observer_) observer_->setNeedsDisplay(KRRedrawRequest::everything());
 }
 
 std::vector<KRCodeEditorSearchResult> KRCodeEditorContentModel::searchResults() const {
+    std::lock_guard lock(searchLock_);
+    return searchResults_ ? *searchResults_ : std::vector<KRCodeEditorSearchResult>();
+}
+
+std::shared_ptr<const std::vector<KRCodeEditorSearchResult>>
+KRCodeEditorContentModel::sharedSearchResults() const {
     std::lock_guard lock(searchLock_);
     return searchResults_;
 }
@@ -54,8 +67,10 @@ void KRCodeEditorContentModel::replaceSearchResult(const KRCodeEditorSearchResul
 
 void KRCodeEditorContentModel::replaceAllWithText(std::u16string_view replacement) {
     std::lock_guard searchLock(searchLock_);
-    const std::vector<KRCodeEditorSearchResult> results = searchResults_;
-    if (results.empty()) return;
+    // The edits below drop the list; this holder keeps it.
+    const std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> held = searchResults_;
+    if (!held) return;
+    const std::vector<KRCodeEditorSearchResult>& results = *held;
     replaceAllRunning_ = true;
     // Undoing the whole step repaints once, at its end (this inverse runs last).
     undoStack_->registerUndo([this] {

@@ -103,6 +103,11 @@ struct RegexCloser {
 
 } // namespace
 
+std::u32string KRTextSearch::foldedText(std::u16string_view text, bool caseSensitive,
+                                        bool diacriticSensitive) {
+    return fold(text, caseSensitive, diacriticSensitive).points;
+}
+
 bool KRTextSearch::isWholeWordRange(KRRange range, std::u16string_view text) {
     if (range.length == 0) return false;
     if (range.location > 0) {

@@ -4,6 +4,7 @@
 #include "editing/KRSearchOptions.h"
 #include "foundation/KRError.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,11 @@ public:
     // Neither neighbour of the range is a letter, mark or digit (an underscore is neither); an empty range
     // is no word.
     static bool isWholeWordRange(KRRange range, std::u16string_view text);
+
+    // The text as the plain search compares it: one code point per kept character, case folded unless
+    // caseSensitive, diacritics dropped unless diacriticSensitive. Two texts so folded contain each other
+    // exactly when the search would find the one in the other.
+    static std::u32string foldedText(std::u16string_view text, bool caseSensitive, bool diacriticSensitive);
 
     static constexpr const char* errorDomain = "KRTextSearchErrorDomain";
 };

@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kr {
 
@@ -75,7 +77,11 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
     const KRRange selection = model_->selectedRange();
     const std::optional<KRRange> marked = model_->markedRange();
     const bool hasMarked = marked && marked->length > 0;
-    const std::vector<KRCodeEditorSearchResult> results = model_->searchResults();
+    const std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> sharedResults =
+        model_->sharedSearchResults();
+    const std::span<const KRCodeEditorSearchResult> results =
+        sharedResults ? std::span<const KRCodeEditorSearchResult>(*sharedResults)
+                      : std::span<const KRCodeEditorSearchResult>();
     const uint32_t lineCount = document.lineCount();
 
     // The first line meeting the clip; with a selection one more above, since its outline reaches down.
@@ -167,10 +173,16 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
                 if (selection.length > 0 && overlaps(selection, start, end))
                     selectionOutline.addRect(pieceRect(selection));
                 if (hasMarked && overlaps(*marked, start, end)) markedOutline.addRect(pieceRect(*marked));
-                for (const KRCodeEditorSearchResult& result : results)
-                    if (overlaps(result.foundRange, start, end))
-                        searchMarks.push_back({pieceRect(result.foundRange).adjusted(-4.5, 0.5, 4.5, -0.5),
-                                               searchResult && *searchResult == result});
+                // The results are in order and apart: the first one that may meet this piece is found by
+                // halving, since a search can leave hundreds of thousands.
+                for (auto it = std::partition_point(results.begin(), results.end(),
+                                                    [&](const KRCodeEditorSearchResult& result) {
+                                                        return result.foundRange.end() <= start;
+                                                    });
+                     it != results.end() && it->foundRange.location < end; ++it)
+                    if (overlaps(it->foundRange, start, end))
+                        searchMarks.push_back({pieceRect(it->foundRange).adjusted(-4.5, 0.5, 4.5, -0.5),
+                                               searchResult && searchResult->foundRange == it->foundRange});
                 if (showInvisibles_ && k + 1 == visualLines.size() && theme) {
                     // The line's end.
                     painter.setPen(toQColor(theme->invisiblesColor(), QColor(190, 190, 190)));
