@@ -1,8 +1,14 @@
 // Listing a folder of 10,000 files as the file browser does (every entry's kind, size and date, then sorted
-// folders first and by name in the user's collation), beside `ls -l` of the same folder in the same run, a
-// whole process whose output goes to /dev/null. Both see the same warm cache.
+// folders first and by name in the user's collation), and the file browser screen showing it (made, listed
+// and its visible rows drawn, on the offscreen platform), beside `ls -l` of the same folder in the same run,
+// a whole process whose output goes to /dev/null. All see the same warm cache.
 
 #include "files/FileInformation.h"
+#include "screens/KRFileBrowserScreen.h"
+#include "screens/KRFileListModel.h"
+
+#include <QApplication>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +73,21 @@ void BM_FileInformationListing(benchmark::State& state) {
 }
 BENCHMARK(BM_FileInformationListing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FileBrowserScreenShowsFolder(benchmark::State& state) {
+    const fs::path& path = folder();
+    int rows = 0;
+    for (auto _ : state) {
+        kr::KRFileBrowserScreen screen(path);
+        screen.resize(390, 760);
+        screen.show();
+        // Drawing the shown rows is part of showing the folder.
+        benchmark::DoNotOptimize(screen.grab());
+        rows = screen.model().rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FileBrowserScreenShowsFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LsLReference(benchmark::State& state) {
     const fs::path& path = folder();
     std::string program = "ls", option = "-l", argument = path.string();
@@ -90,6 +111,8 @@ BENCHMARK(BM_LsLReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

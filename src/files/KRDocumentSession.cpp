@@ -1,6 +1,7 @@
 #include "files/KRDocumentSession.h"
 
 #include "files/KRFileOpenCheck.h"
+#include "files/RecentFilesList.h"
 #include "foundation/KRLog.h"
 #include "foundation/KRSettingsStore.h"
 
@@ -105,6 +106,7 @@ void KRDocumentSession::didOpen(bool success, bool explicitEncoding) {
         currentDocument_ = std::move(document);
         delegate_.setSelectedRange(file.lastSelectedRange());
         settings().setObject(KRValue(file.pathRelativeToDocumentDirectory()), "LastFile");
+        RecentFilesList::addRecentFilePath(file.pathRelativeToDocumentDirectory(), &settings());
         delegate_.didOpenFile(file);
         if (explicitEncoding) {
             // Written at once in the chosen encoding and the file's line ends.

@@ -10,6 +10,7 @@
 #include "screens/KRFileMenu.h"
 #include "screens/KRIcons.h"
 #include "screens/KRNavigationStack.h"
+#include "screens/KRRecentFilesScreen.h"
 #include "screens/KRUndoRedoControl.h"
 
 #include <QAction>
@@ -42,6 +43,12 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
     connect(toolbar_->undoRedoControl(), &KRUndoRedoControl::segmentClicked, this,
             &KREditorScreenControls::undoAction);
     connect(toolbar_, &KREditorToolbar::doneRequested, this, &KREditorScreenControls::doneAction);
+    connect(this, &KREditorScreenControls::recentFilesRequested, this, [this] {
+        auto* recent = new KRRecentFilesScreen;
+        connect(recent, &KRRecentFilesScreen::fileChosen, &screen_,
+                [this](const QString& path) { screen_.openFile(path.toStdString()); });
+        push(recent);
+    });
 
     undoRefreshTimer_.setSingleShot(true);
     undoRefreshTimer_.setInterval(kUndoRefreshDelay);

@@ -9,6 +9,7 @@
 #include "files/KRDocumentSession.h"
 #include "files/KRFileSettingsDatabase.h"
 #include "files/KRRecoveryStore.h"
+#include "files/RecentFilesList.h"
 #include "foundation/KRSettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,8 @@ TEST_F(KRDocumentSessionTest, SelectionAndLastFileOutliveTheOpenFile) {
     screen.selection = {3, 4};
     open(info("b.txt")); // the selection of a.txt is stored before b.txt replaces it
     EXPECT_EQ(settings->stringForKey("LastFile"), "b.txt");
+    EXPECT_EQ(RecentFilesList::recentFilePaths(settings.get()), std::vector<std::string>({"b.txt", "sub/a.txt"}))
+        << "every file opened joins the recent files";
     EXPECT_TRUE(session->closeCurrentFile());
     EXPECT_FALSE(settings->stringForKey("LastFile"));
 

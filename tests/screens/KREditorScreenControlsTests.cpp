@@ -4,7 +4,9 @@
 #include "KRScreenPictures.h"
 #include "foundation/KRLocalizedStrings.h"
 #include "screens/KREditorToolbar.h"
+#include "screens/KRFileListModel.h"
 #include "screens/KRFileMenu.h"
+#include "screens/KRRecentFilesScreen.h"
 #include "screens/KRUndoRedoControl.h"
 
 #include <QClipboard>
@@ -191,6 +193,13 @@ TEST_F(KREditorScreenControlsTests, DoneEndsEditingAndTheTitleAsksForTheRecentFi
     QSignalSpy recent(&controls(screen), &KREditorScreenControls::recentFilesRequested);
     QTest::mouseClick(stack->bar()->findChild<QToolButton*>("titleButton"), Qt::LeftButton);
     EXPECT_EQ(recent.count(), 1);
+    // The recent files show over the editor, the file just opened first; choosing one goes back to it.
+    auto* recentFiles = qobject_cast<KRRecentFilesScreen*>(stack->topScreen());
+    ASSERT_NE(recentFiles, nullptr);
+    ASSERT_GE(recentFiles->model().rowCount(), 1);
+    EXPECT_EQ(recentFiles->model().index(0, 0).data().toString(), "notes.txt");
+    recentFiles->chooseRow(0);
+    EXPECT_EQ(stack->topScreen(), screen);
 }
 
 } // namespace
