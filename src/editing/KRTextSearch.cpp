@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kr {
 namespace {
@@ -26,9 +27,31 @@ struct FoldedText {
     std::vector<uint32_t> starts;
 };
 
-FoldedText fold(std::u16string_view text, bool caseSensitive, bool diacriticSensitive) {
+// One code point as the comparison sees it: case folded unless caseSensitive, its base character when nfd
+// is given (diacritics ignored); none for a diacritic that is ignored.
+std::optional<char32_t> foldedPoint(UChar32 c, bool caseSensitive, const UNormalizer2* nfd) {
+    if (c < 0x80) return static_cast<char32_t>(!caseSensitive && c >= u'A' && c <= u'Z' ? c + 32 : c);
+    if (nfd) {
+        if (u_charType(c) == U_NON_SPACING_MARK) return std::nullopt;
+        UChar decomposition[8];
+        UErrorCode decomposeStatus = U_ZERO_ERROR;
+        int32_t n = unorm2_getDecomposition(nfd, c, decomposition, 8, &decomposeStatus);
+        if (n > 0 && U_SUCCESS(decomposeStatus)) {
+            int32_t j = 0;
+            U16_NEXT(decomposition, j, n, c);
+        }
+    }
+    if (!caseSensitive) c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    return static_cast<char32_t>(c);
+}
+
+const UNormalizer2* decompositionFor(bool diacriticSensitive) {
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfd = diacriticSensitive ? nullptr : unorm2_getNFDInstance(&status);
+    return diacriticSensitive ? nullptr : unorm2_getNFDInstance(&status);
+}
+
+FoldedText fold(std::u16string_view text, bool caseSensitive, bool diacriticSensitive) {
+    const UNormalizer2* nfd = decompositionFor(diacriticSensitive);
     FoldedText folded;
     folded.points.reserve(text.size());
     folded.starts.reserve(text.size());
@@ -37,25 +60,71 @@ FoldedText fold(std::u16string_view text, bool caseSensitive, bool diacriticSens
         const uint32_t start = static_cast<uint32_t>(i);
         UChar32 c;
         U16_NEXT(text.data(), i, length, c);
-        if (c >= 0x80) {
-            if (nfd) {
-                if (u_charType(c) == U_NON_SPACING_MARK) continue; // a diacritic: ignored
-                UChar decomposition[8];
-                UErrorCode decomposeStatus = U_ZERO_ERROR;
-                int32_t n = unorm2_getDecomposition(nfd, c, decomposition, 8, &decomposeStatus);
-                if (n > 0 && U_SUCCESS(decomposeStatus)) {
-                    int32_t j = 0;
-                    U16_NEXT(decomposition, j, n, c);
-                }
-            }
-            if (!caseSensitive) c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-        } else if (!caseSensitive && c >= u'A' && c <= u'Z') {
-            c += 32;
+        if (std::optional<char32_t> point = foldedPoint(c, caseSensitive, nfd)) {
+            folded.points.push_back(*point);
+            folded.starts.push_back(start);
         }
-        folded.points.push_back(static_cast<char32_t>(c));
-        folded.starts.push_back(start);
     }
     return folded;
+}
+
+// The folded search without folding the text first: ASCII units that cannot begin the needle are passed
+// over with one comparison, and only where one can, the text is folded as far as the needle reaches. Finds
+// what a search of the whole folded text finds: leftmost matches that do not overlap, each ending before
+// the next kept character (so ignored diacritics after a match belong to it).
+template <typename Add>
+void foldedSearch(std::u16string_view text, const std::u32string& needle, bool caseSensitive,
+                  const UNormalizer2* nfd, Add add) {
+    const char32_t first = needle.front();
+    const bool firstIsASCII = first < 0x80;
+    const char16_t firstUpper =
+        static_cast<char16_t>(!caseSensitive && first >= u'a' && first <= u'z' ? first - 32 : first);
+    const char16_t* data = text.data();
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const char16_t unit = data[i];
+        if (unit < 0x80 && (!firstIsASCII || (unit != first && unit != firstUpper))) {
+            ++i;
+            continue;
+        }
+        int32_t j = i;
+        size_t k = 0;
+        bool matched = true;
+        while (k < needle.size()) {
+            if (j >= length) {
+                matched = false;
+                break;
+            }
+            UChar32 c;
+            U16_NEXT(data, j, length, c);
+            const std::optional<char32_t> point = foldedPoint(c, caseSensitive, nfd);
+            if (!point) {
+                if (k == 0) matched = false; // an ignored diacritic begins nothing
+                if (k == 0) break;
+                continue;
+            }
+            if (*point != needle[k]) {
+                matched = false;
+                break;
+            }
+            ++k;
+        }
+        if (!matched) {
+            UChar32 c;
+            U16_NEXT(data, i, length, c);
+            continue;
+        }
+        while (j < length) {
+            int32_t next = j;
+            UChar32 c;
+            U16_NEXT(data, next, length, c);
+            if (foldedPoint(c, caseSensitive, nfd)) break;
+            j = next;
+        }
+        add(KRRange{static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)});
+        i = j;
+    }
 }
 
 void plainSearch(std::u16string_view text, std::u16string_view query, KRSearchOptions options,
@@ -75,22 +144,9 @@ void plainSearch(std::u16string_view text, std::u16string_view query, KRSearchOp
         }
         return;
     }
-    FoldedText haystack = fold(text, options.caseSensitive, options.diacriticSensitive);
-    FoldedText needle = fold(query, options.caseSensitive, options.diacriticSensitive);
-    if (needle.points.empty()) return;
-    std::boyer_moore_horspool_searcher searcher(needle.points.begin(), needle.points.end());
-    auto it = haystack.points.cbegin();
-    while (true) {
-        auto [first, last] = searcher(it, haystack.points.cend());
-        if (first == haystack.points.cend()) break;
-        const size_t a = static_cast<size_t>(first - haystack.points.cbegin());
-        const size_t b = static_cast<size_t>(last - haystack.points.cbegin());
-        const uint32_t start = haystack.starts[a];
-        const uint32_t end =
-            b < haystack.starts.size() ? haystack.starts[b] : static_cast<uint32_t>(text.size());
-        add({start, end - start});
-        it = last;
-    }
+    const std::u32string needle = fold(query, options.caseSensitive, options.diacriticSensitive).points;
+    if (needle.empty()) return;
+    foldedSearch(text, needle, options.caseSensitive, decompositionFor(options.diacriticSensitive), add);
 }
 
 bool isLineTerminator(char16_t c) {

@@ -11,6 +11,8 @@
 #include "screens/KRIcons.h"
 #include "screens/KRNavigationStack.h"
 #include "screens/KRRecentFilesScreen.h"
+#include "screens/KRSearchScreen.h"
+#include "screens/KRSymbolListScreen.h"
 #include "screens/KRUndoRedoControl.h"
 
 #include <QAction>
@@ -49,6 +51,13 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
                 [this](const QString& path) { screen_.openFile(path.toStdString()); });
         push(recent);
     });
+    connect(toolbar_, &KREditorToolbar::searchRequested, this, [this] {
+        auto* search = new KRSearchScreen(screen_.editorView());
+        connect(search, &KRSearchScreen::textReplaced, this, &KREditorScreenControls::refreshUndoButtonState);
+        push(search);
+    });
+    connect(toolbar_, &KREditorToolbar::symbolListRequested, this,
+            [this] { push(new KRSymbolListScreen(screen_.editorView())); });
 
     undoRefreshTimer_.setSingleShot(true);
     undoRefreshTimer_.setInterval(kUndoRefreshDelay);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "KRTestSeeds.h"
+
+#include <random>
 #include <vector>
 
 namespace kr {
@@ -152,6 +155,78 @@ TEST(SearchTest, PhysicalLineNumbers) {
     KREditorFixture f("a\nb\nc");
     EXPECT_EQ(f.model->physicalLineNumberForLocation(2), KRLineIndex(1));
     EXPECT_EQ(f.model->physicalLineNumberForLocation(100), KRLineIndex(0));
+}
+
+} // namespace
+} // namespace kr
+
+namespace kr {
+namespace {
+
+// The folded search, checked against the plain definition: fold each character on its own, then take the
+// leftmost matches that do not overlap; a match runs to the next kept character.
+std::vector<KRRange> foldedReference(std::u16string_view text, std::u16string_view query,
+                                     KRSearchOptions options) {
+    std::u32string points;
+    std::vector<uint32_t> starts;
+    for (size_t i = 0; i < text.size();) {
+        const size_t width = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
+        const std::u32string folded = KRTextSearch::foldedText(text.substr(i, width), options.caseSensitive,
+                                                               options.diacriticSensitive);
+        if (!folded.empty()) {
+            points += folded;
+            starts.push_back(static_cast<uint32_t>(i));
+        }
+        i += width;
+    }
+    const std::u32string needle =
+        KRTextSearch::foldedText(query, options.caseSensitive, options.diacriticSensitive);
+    std::vector<KRRange> found;
+    if (needle.empty()) return found;
+    for (size_t a = 0; a + needle.size() <= points.size();) {
+        if (points.compare(a, needle.size(), needle) != 0) {
+            ++a;
+            continue;
+        }
+        const size_t b = a + needle.size();
+        const uint32_t end = b < starts.size() ? starts[b] : static_cast<uint32_t>(text.size());
+        if (!options.wholeWords || KRTextSearch::isWholeWordRange({starts[a], end - starts[a]}, text))
+            found.push_back({starts[a], end - starts[a]});
+        a = b;
+    }
+    return found;
+}
+
+TEST(KRTextSearchFoldedTests, RandomTextsFindWhatTheFoldedDefinitionFinds) {
+    // Letters in both cases, accented ones precomposed and decomposed, a sign that folds to ASCII (Kelvin),
+    // a character outside the basic plane, blanks.
+    const std::vector<std::u16string> pieces = {u"a",          u"A",       u"e",      u"E", u"\u00E9",
+                                                u"\u00C9",     u"e\u0301", u"\u0301", u"k", u"\u212A",
+                                                u"\U0001F600", u" ",       u"_",      u"b"};
+    for (uint64_t seed : test::KRTestSeeds({1, 2, 3, 4, 5})) {
+        SCOPED_TRACE(seed);
+        std::mt19937_64 random(seed);
+        const auto pick = [&](size_t count) {
+            std::u16string s;
+            for (size_t i = 0; i < count; ++i)
+                s += pieces[random() % pieces.size()];
+            return s;
+        };
+        for (int round = 0; round < 300; ++round) {
+            const std::u16string text = pick(random() % 40);
+            const std::u16string query = pick(1 + random() % 3);
+            const KRSearchOptions options{(random() % 2) == 0, (random() % 2) == 0, (random() % 2) == 0,
+                                          false};
+            if (options.caseSensitive && options.diacriticSensitive) continue;
+            std::vector<KRCodeEditorSearchResult> results;
+            KRError error;
+            ASSERT_TRUE(KRTextSearch::search(text, query, options, results, error));
+            std::vector<KRRange> ranges;
+            for (const KRCodeEditorSearchResult& result : results)
+                ranges.push_back(result.foundRange);
+            ASSERT_EQ(ranges, foldedReference(text, query, options));
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "screens/KRSearchScreen.h"
 
+#include "screens/KREditorScreenControls.h"
+#include "screens/KREditorToolbar.h"
 #include "screens/KRRangeHighlight.h"
 #include "screens/KRSearchOptionsScreen.h"
 #include "screens/KRSearchResultList.h"
+#include "screens/KRSymbolListScreen.h"
 
 #include "KRScreenTestFixture.h"
 
@@ -228,6 +231,16 @@ TEST_F(KRSearchScreenTests, TappingAResultGoesBackToTheEditorAndFlashesItThere) 
     // The highlight goes by itself.
     QTRY_VERIFY_WITH_TIMEOUT(!highlight->isVisible(), 5000);
     EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+}
+
+TEST_F(KRSearchScreenTests, TheToolbarOpensTheSearchAndTheSymbolList) {
+    openFile("int main(void) { return 0; }\n", "main.c");
+    KREditorScreenControls* controls = &editorScreen->controls();
+    QTest::mouseClick(controls->toolbar().searchButton(), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<KRSearchScreen*>(stack->topScreen()));
+    ASSERT_TRUE(stack->pop());
+    QTest::mouseClick(controls->toolbar().symbolListButton(), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<KRSymbolListScreen*>(stack->topScreen()));
 }
 
 TEST_F(KRSearchScreenTests, PicturesAtPhoneAndTabletSize) {
