@@ -5,8 +5,11 @@
 #include "editorview/KRCodeEditorView.h"
 #include "files/KRDocumentSession.h"
 #include "foundation/KRLocalizedStrings.h"
+#include "foundation/KRSettingsStore.h"
+#include "screens/KRChromePalette.h"
 #include "screens/KREditorScreen.h"
 #include "screens/KREditorToolbar.h"
+#include "screens/KRExtraKeysRow.h"
 #include "screens/KRFileMenu.h"
 #include "screens/KRIcons.h"
 #include "screens/KRNavigationStack.h"
@@ -19,6 +22,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kr {
 
@@ -34,6 +43,8 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
     KRCodeEditorContentView* content = screen.editorView().editorContentView();
     toolbar_ = new KREditorToolbar;
     screen.setToolbar(toolbar_);
+    extraKeysRow_ = new KRExtraKeysRow(*content, content->isTablet());
+    screen.setAccessoryWidget(extraKeysRow_);
     fileMenu_ = new KRFileMenu(screen);
     fileMenuAction_ = new QAction(localized("main.fileActions"), &screen);
     fileMenuAction_->setObjectName("fileMenuAction");
@@ -43,6 +54,8 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
     connect(fileMenuAction_, &QAction::triggered, this, &KREditorScreenControls::showFileMenu);
 
     connect(toolbar_->undoRedoControl(), &KRUndoRedoControl::segmentClicked, this,
+            &KREditorScreenControls::undoAction);
+    connect(extraKeysRow_->undoRedoControl(), &KRUndoRedoControl::segmentClicked, this,
             &KREditorScreenControls::undoAction);
     connect(toolbar_, &KREditorToolbar::doneRequested, this, &KREditorScreenControls::doneAction);
     connect(this, &KREditorScreenControls::recentFilesRequested, this, [this] {
@@ -71,6 +84,14 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
     });
     connect(qApp, &QApplication::focusChanged, this,
             [this, content](QWidget*, QWidget* now) { toolbar_->setDoneVisible(now == content); });
+    if (QInputMethod* input = QGuiApplication::inputMethod()) {
+        auto follow = [this, input] {
+            setKeyboardRectangle(input->isVisible() ? input->keyboardRectangle() : QRectF());
+        };
+        connect(input, &QInputMethod::keyboardRectangleChanged, this, follow);
+        connect(input, &QInputMethod::visibleChanged, this, follow);
+    }
+    refreshExtraKeysRow();
     // The title tap belongs to the stack the screen is shown in, known once it is pushed.
     screen.installEventFilter(this);
     followStack();
@@ -80,7 +101,7 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
 KREditorScreenControls::~KREditorScreenControls() = default;
 
 std::vector<KRUndoRedoControl*> KREditorScreenControls::undoRedoControls() const {
-    return {toolbar_->undoRedoControl()};
+    return {toolbar_->undoRedoControl(), extraKeysRow_->undoRedoControl()};
 }
 
 void KREditorScreenControls::undoAction(int segment) {
@@ -123,6 +144,32 @@ void KREditorScreenControls::push(QWidget* screen) {
         delete screen;
 }
 
+void KREditorScreenControls::setKeyboardRectangle(const QRectF& rectangle) {
+    int overlap = 0;
+    if (!rectangle.isEmpty()) {
+        // How far the keyboard reaches up into the screen from its bottom.
+        const QPoint origin = screen_.mapTo(screen_.window(), QPoint(0, 0));
+        const double bottom = origin.y() + screen_.height();
+        overlap = std::clamp(static_cast<int>(std::ceil(bottom - rectangle.top())), 0, screen_.height());
+    }
+    if (overlap == keyboardOverlap_) return;
+    keyboardOverlap_ = overlap;
+    toolbar_->setVisible(overlap == 0);
+    if (QLayout* layout = screen_.layout()) layout->setContentsMargins(0, 0, 0, overlap);
+    refreshExtraKeysRow();
+}
+
+void KREditorScreenControls::setSettingsStore(KRSettingsStore* settings) {
+    settings_ = settings;
+    refreshExtraKeysRow();
+}
+
+void KREditorScreenControls::refreshExtraKeysRow() {
+    KRSettingsStore& settings = settings_ ? *settings_ : KRSettingsStore::standard();
+    const bool wanted = settings.boolForKey(kShowExtraKeysKey).value_or(true);
+    extraKeysRow_->setVisible(keyboardOverlap_ > 0 || wanted);
+}
+
 void KREditorScreenControls::showFileMenu() {
     // Under the bar's button when it can be found, else where the pointer is.
     QPoint position = QCursor::pos();
@@ -136,6 +183,8 @@ bool KREditorScreenControls::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &screen_) {
         if (event->type() == QEvent::ParentChange)
             followStack();
+        else if (event->type() == QEvent::Show)
+            refreshPalette();
         else if (event->type() == QEvent::PaletteChange)
             refreshIcons();
     }
@@ -154,6 +203,12 @@ void KREditorScreenControls::followStack() {
                 emit recentFilesRequested();
             }
         });
+}
+
+void KREditorScreenControls::refreshPalette() {
+    const KRSyntaxTheme* theme = screen_.editorView().editorContentView()->model().theme().get();
+    screen_.window()->setPalette(KRChromePalette::paletteForTheme(theme));
+    refreshIcons();
 }
 
 void KREditorScreenControls::refreshIcons() {
