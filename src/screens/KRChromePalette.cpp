@@ -28,7 +28,8 @@ QPalette KRChromePalette::paletteForTheme(const KRSyntaxTheme* theme) {
     // Bars sit a little apart from the text's background; their text is the theme's, at full contrast.
     const QColor text = dark ? mix(foreground, Qt::white, 0.6) : mix(foreground, Qt::black, 0.6);
     const QColor bar = dark ? mix(background, foreground, 0.07) : mix(background, QColor(236, 236, 238), 0.8);
-    const QColor button = dark ? mix(background, foreground, 0.2) : QColor(Qt::white);
+    // Buttons stay close to the bar, so a hovered flat button is a hint, not a block.
+    const QColor button = dark ? mix(bar, foreground, 0.06) : mix(bar, Qt::white, 0.5);
     const QColor mid = mix(bar, text, 0.25);
 
     QPalette palette;
@@ -43,7 +44,7 @@ QPalette KRChromePalette::paletteForTheme(const KRSyntaxTheme* theme) {
         palette.setColor(group, QPalette::Button, button);
         palette.setColor(group, QPalette::ButtonText, ink);
         palette.setColor(group, QPalette::BrightText, dark ? QColor(Qt::white) : QColor(Qt::black));
-        palette.setColor(group, QPalette::Light, dark ? mix(button, Qt::white, 0.15) : QColor(Qt::white));
+        palette.setColor(group, QPalette::Light, dark ? mix(button, foreground, 0.15) : QColor(Qt::white));
         palette.setColor(group, QPalette::Midlight, mix(button, mid, 0.5));
         palette.setColor(group, QPalette::Mid, mid);
         palette.setColor(group, QPalette::Dark, mix(bar, text, 0.45));

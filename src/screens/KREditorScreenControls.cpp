@@ -13,6 +13,7 @@
 #include "screens/KRFileMenu.h"
 #include "screens/KRIcons.h"
 #include "screens/KRNavigationStack.h"
+#include "screens/KRPreviewScreen.h"
 #include "screens/KRRecentFilesScreen.h"
 #include "screens/KRSearchScreen.h"
 #include "screens/KRSymbolListScreen.h"
@@ -57,7 +58,17 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
             &KREditorScreenControls::undoAction);
     connect(extraKeysRow_->undoRedoControl(), &KRUndoRedoControl::segmentClicked, this,
             &KREditorScreenControls::undoAction);
+    // The screens around the editor, each pushed on the editor screen's stack.
+    connect(toolbar_, &KREditorToolbar::previewRequested, this, [this] {
+        screen_.session().saveCurrentFile();
+        if (const FileInformation* file = screen_.session().currentFile())
+            push(new KRPreviewScreen(FileInformation::fileInformationWithFilePath(file->completeFilePath())));
+    });
     connect(toolbar_, &KREditorToolbar::doneRequested, this, &KREditorScreenControls::doneAction);
+    connect(toolbar_, &KREditorToolbar::searchRequested, this,
+            [this] { push(new KRSearchScreen(screen_.editorView())); });
+    connect(toolbar_, &KREditorToolbar::symbolListRequested, this,
+            [this] { push(new KRSymbolListScreen(screen_.editorView())); });
     connect(this, &KREditorScreenControls::recentFilesRequested, this, [this] {
         auto* recent = new KRRecentFilesScreen;
         connect(recent, &KRRecentFilesScreen::fileChosen, &screen_,

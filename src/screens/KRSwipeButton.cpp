@@ -184,7 +184,8 @@ void KRSwipeButton::drawKey(QPainter& painter, const QRectF& rect, bool popup) c
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.color(QPalette::Shadow).lighter(isLight(colors) ? 100 : 60));
     painter.drawRoundedRect(key.translated(0, 1), 5, 5);
-    QColor face = colors.color(QPalette::Button);
+    // Keys stand out from the row as a keyboard's keys do.
+    QColor face = colors.color(QPalette::Light);
     if (pressed_ && !popup && !tablet_)
         face = colors.color(QPalette::Mid);
     else if (pressed_ && tablet_)

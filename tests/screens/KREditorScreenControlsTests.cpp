@@ -7,6 +7,8 @@
 #include "screens/KRFileListModel.h"
 #include "screens/KRFileMenu.h"
 #include "screens/KRRecentFilesScreen.h"
+#include "screens/KRSearchScreen.h"
+#include "screens/KRSymbolListScreen.h"
 #include "screens/KRUndoRedoControl.h"
 
 #include <QClipboard>
@@ -199,6 +201,17 @@ TEST_F(KREditorScreenControlsTests, DoneEndsEditingAndTheTitleAsksForTheRecentFi
     ASSERT_GE(recentFiles->model().rowCount(), 1);
     EXPECT_EQ(recentFiles->model().index(0, 0).data().toString(), "notes.txt");
     recentFiles->chooseRow(0);
+    EXPECT_EQ(stack->topScreen(), screen);
+}
+
+TEST_F(KREditorScreenControlsTests, TheToolbarOpensTheSearchAndTheSymbolList) {
+    open("notes.txt", "one\n");
+    QTest::mouseClick(controls(screen).toolbar().searchButton(), Qt::LeftButton);
+    EXPECT_NE(qobject_cast<KRSearchScreen*>(stack->topScreen()), nullptr);
+    ASSERT_TRUE(stack->pop());
+    QTest::mouseClick(controls(screen).toolbar().symbolListButton(), Qt::LeftButton);
+    EXPECT_NE(qobject_cast<KRSymbolListScreen*>(stack->topScreen()), nullptr);
+    ASSERT_TRUE(stack->pop());
     EXPECT_EQ(stack->topScreen(), screen);
 }
 
