@@ -65,10 +65,6 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
             push(new KRPreviewScreen(FileInformation::fileInformationWithFilePath(file->completeFilePath())));
     });
     connect(toolbar_, &KREditorToolbar::doneRequested, this, &KREditorScreenControls::doneAction);
-    connect(toolbar_, &KREditorToolbar::searchRequested, this,
-            [this] { push(new KRSearchScreen(screen_.editorView())); });
-    connect(toolbar_, &KREditorToolbar::symbolListRequested, this,
-            [this] { push(new KRSymbolListScreen(screen_.editorView())); });
     connect(this, &KREditorScreenControls::recentFilesRequested, this, [this] {
         auto* recent = new KRRecentFilesScreen;
         connect(recent, &KRRecentFilesScreen::fileChosen, &screen_,
