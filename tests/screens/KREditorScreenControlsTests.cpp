@@ -104,13 +104,15 @@ TEST_F(KREditorScreenControlsTests, CopyAllAndCopyAsHTMLFillTheClipboard) {
 }
 
 TEST_F(KREditorScreenControlsTests, MailGoesToTheDesktopsMailProgramWithItsArgumentsAsGiven) {
-    // A stand-in mail program that writes its arguments one per line.
+    // A stand-in mail program that writes its arguments one per line; the record appears whole, by a
+    // rename, so the test never reads it half-written.
     QTemporaryDir bin;
     const QString record = bin.filePath("arguments");
     QFile script(bin.filePath(KRFileMenu::kMailProgram));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
-        ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\n").toUtf8());
+    script.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
+                  ".part' && mv '" + record + ".part' '" + record + "'\n")
+                     .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
@@ -130,7 +132,7 @@ TEST_F(KREditorScreenControlsTests, MailGoesToTheDesktopsMailProgramWithItsArgum
     QFile::remove(record);
 
     controls(screen).fileMenu().sendFileContents();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && QFile(record).size() > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(arguments.readAll()), "--subject\na $(touch x); b.txt\n--body\nbody\n\n");
     qputenv("PATH", oldPath);
