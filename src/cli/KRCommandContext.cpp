@@ -138,7 +138,11 @@ bool KRCommandContext::load(const KRCommandArguments& arguments, std::string* me
         }
     }
 
-    document_.setText(KRUTF8ToUTF16(*bytes));
+    // The bytes go before the document is built, and the document keeps the converted text's buffer: a
+    // large file is never held three times over.
+    std::u16string text = KRUTF8ToUTF16(*bytes);
+    bytes.reset();
+    document_.adoptText(std::move(text));
     return true;
 }
 

@@ -19,20 +19,22 @@ class KRDocumentLine : public std::enable_shared_from_this<KRDocumentLine> {
 public:
     KRDocumentLine() = default;
     explicit KRDocumentLine(uint32_t totalLength, uint8_t delimiterLength = 0)
-        : totalLength(totalLength), delimiterLength(delimiterLength), nodeTotalLength(totalLength) {}
+        : totalLength(totalLength), nodeTotalLength(totalLength), delimiterLength(delimiterLength) {}
 
     // A new line object; lines made together lie together in memory.
     static KRDocumentLineRef make(uint32_t totalLength = 0, uint8_t delimiterLength = 0);
 
-    bool deleted = false;
-    uint32_t totalLength = 0; // including the delimiter
-    uint8_t delimiterLength = 0;
+    // Links first, then the numbers, then the flags: no padding between them, since a large file has
+    // hundreds of thousands of lines.
     KRDocumentLineRef left;
     KRDocumentLineRef right;
     KRDocumentLine* parent = nullptr;
-    bool color = false; // true: red
+    uint32_t totalLength = 0; // including the delimiter
     uint32_t nodeTotalCount = 1;
     uint32_t nodeTotalLength = 0;
+    uint8_t delimiterLength = 0;
+    bool deleted = false;
+    bool color = false; // true: red
 
     uint32_t length() const { return totalLength - delimiterLength; }
     // Offset of the line's first character; KRNotFound for a deleted line.

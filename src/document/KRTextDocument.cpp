@@ -16,8 +16,27 @@ std::u16string_view KRTextDocument::text() {
     return completeText_.contiguous();
 }
 
+template <typename Change>
+void KRTextDocument::changeAnnounced(Change change) {
+    auto& center = KRNotificationCenter::defaultCenter();
+    center.post(KRTextDocumentWillChangeNotification, this);
+    {
+        std::lock_guard lock(mutex_);
+        change();
+    }
+    center.post(KRTextDocumentDidChangeNotification, this);
+}
+
 void KRTextDocument::setText(std::u16string_view text) {
     replaceCharactersInRange({0, textLength()}, text);
+}
+
+void KRTextDocument::adoptText(std::u16string&& text) {
+    if (textLength() == 0 && text.empty()) return;
+    changeAnnounced([&] {
+        completeText_.adopt(std::move(text));
+        lineManager_->rebuild();
+    });
 }
 
 void KRTextDocument::replaceCharactersInRange(KRRange range, std::u16string_view string) {
@@ -27,10 +46,7 @@ void KRTextDocument::replaceCharactersInRange(KRRange range, std::u16string_view
               "NSMaxRange(range) <= [self textLength]");
     if (range.length == 0 && string.empty()) return;
 
-    auto& center = KRNotificationCenter::defaultCenter();
-    center.post(KRTextDocumentWillChangeNotification, this);
-    {
-        std::lock_guard lock(mutex_);
+    changeAnnounced([&] {
         if (range.location == 0 && range.length == completeText_.length()) {
             completeText_.assign(string);
             lineManager_->rebuild();
@@ -45,8 +61,7 @@ void KRTextDocument::replaceCharactersInRange(KRRange range, std::u16string_view
                 lineManager_->insertText(string, range.location);
             }
         }
-    }
-    center.post(KRTextDocumentDidChangeNotification, this);
+    });
 }
 
 void KRTextDocument::insertString(std::u16string_view string, uint32_t index) {

@@ -49,6 +49,8 @@ public:
     // hold lock() while it uses it.
     std::u16string_view text();
     void setText(std::u16string_view text);
+    // As setText, keeping text's own buffer as the storage: a large file is not held twice while loading.
+    void adoptText(std::u16string&& text);
 
     // The one editing primitive. The range must lie inside the text.
     void replaceCharactersInRange(KRRange range, std::u16string_view string);
@@ -80,6 +82,10 @@ public:
     KRTextStorage& completeText() { return completeText_; }
 
 private:
+    // Runs change under the lock, between the will-change and did-change notifications.
+    template <typename Change>
+    void changeAnnounced(Change change);
+
     mutable std::recursive_mutex mutex_;
     KRTextStorage completeText_;
     std::unique_ptr<KRDocumentLineTree> lineTree_;

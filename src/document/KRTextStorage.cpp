@@ -22,8 +22,22 @@ void KRTextStorage::assign(std::u16string_view text) {
     KR_ASSERT(text.size() <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
     uint32_t length = static_cast<uint32_t>(text.size());
     capacity_ = length + slackFor(length);
-    buffer_ = std::make_unique_for_overwrite<char16_t[]>(capacity_);
-    std::copy(text.begin(), text.end(), buffer_.get());
+    std::u16string buffer;
+    buffer.reserve(capacity_);
+    buffer.append(text);
+    buffer.resize(capacity_);
+    buffer_ = std::move(buffer);
+    gapStart_ = length;
+    gapEnd_ = capacity_;
+}
+
+void KRTextStorage::adopt(std::u16string&& text) {
+    KR_ASSERT(text.size() <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
+    uint32_t length = static_cast<uint32_t>(text.size());
+    // Within the capacity the string already has: no new buffer.
+    text.resize(std::min<size_t>(text.capacity(), kMaximumLength));
+    buffer_ = std::move(text);
+    capacity_ = static_cast<uint32_t>(buffer_.size());
     gapStart_ = length;
     gapEnd_ = capacity_;
 }
@@ -48,10 +62,12 @@ void KRTextStorage::reserveGap(uint32_t needed) {
     KR_ASSERT(length + needed <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
     uint64_t newGap = needed + slackFor(length + needed);
     uint32_t capacity = static_cast<uint32_t>(length + newGap);
-    auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity);
-    std::copy(buffer_.get(), buffer_.get() + gapStart_, buffer.get());
     uint32_t after = capacity_ - gapEnd_;
-    std::copy(buffer_.get() + gapEnd_, buffer_.get() + capacity_, buffer.get() + capacity - after);
+    std::u16string buffer;
+    buffer.reserve(capacity);
+    buffer.append(buffer_.data(), gapStart_);
+    buffer.resize(capacity - after);
+    buffer.append(buffer_.data() + gapEnd_, after);
     gapEnd_ = capacity - after;
     capacity_ = capacity;
     buffer_ = std::move(buffer);
@@ -63,7 +79,7 @@ void KRTextStorage::insert(uint32_t location, std::u16string_view text) {
     KR_ASSERT(text.size() <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
     moveGap(location);
     reserveGap(static_cast<uint32_t>(text.size()));
-    std::copy(text.begin(), text.end(), buffer_.get() + gapStart_);
+    std::copy(text.begin(), text.end(), buffer_.data() + gapStart_);
     gapStart_ += static_cast<uint32_t>(text.size());
 }
 
@@ -77,7 +93,7 @@ void KRTextStorage::erase(uint32_t location, uint32_t length) {
 
 std::u16string_view KRTextStorage::contiguous() {
     moveGap(length());
-    return {buffer_.get(), gapStart_};
+    return {buffer_.data(), gapStart_};
 }
 
 std::u16string KRTextStorage::copy(uint32_t location, uint32_t length) const {
@@ -89,12 +105,12 @@ std::u16string KRTextStorage::copy(uint32_t location, uint32_t length) const {
     uint32_t firstEnd = std::min(end, gapStart_);
     uint32_t written = 0;
     if (location < firstEnd) {
-        std::copy(buffer_.get() + location, buffer_.get() + firstEnd, result.begin());
+        std::copy(buffer_.data() + location, buffer_.data() + firstEnd, result.begin());
         written = firstEnd - location;
     }
     uint32_t secondStart = std::max(location, gapStart_);
     if (secondStart < end) {
-        std::copy(buffer_.get() + secondStart + gapLength(), buffer_.get() + end + gapLength(),
+        std::copy(buffer_.data() + secondStart + gapLength(), buffer_.data() + end + gapLength(),
                   result.begin() + written);
     }
     return result;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +16,9 @@ public:
     }
 
     void assign(std::u16string_view text);
+    // Takes text's own buffer instead of copying it, so a large file is not held twice while it is
+    // loaded; the gap starts as the string's spare capacity and grows at the first insertion that needs it.
+    void adopt(std::u16string&& text);
     void insert(uint32_t location, std::u16string_view text);
     void erase(uint32_t location, uint32_t length);
 
@@ -31,8 +33,9 @@ private:
     void moveGap(uint32_t location);
     void reserveGap(uint32_t needed);
 
-    // Uninitialised on purpose: a large file is written into it once, not zeroed first.
-    std::unique_ptr<char16_t[]> buffer_;
+    // Always capacity_ units long, the gap included. Filled piece by piece when it grows, so only the
+    // gap is ever zeroed, not a large file first.
+    std::u16string buffer_;
     uint32_t capacity_ = 0;
     uint32_t gapStart_ = 0;
     uint32_t gapEnd_ = 0;

@@ -171,26 +171,32 @@ TEST(KRTextDocumentTest, FullReplacementPostsOnlyChangeAndRebuild) {
         {u"a\nb\nc", {0, 5}, u""},       // deletion of everything
         {u"a\nb", {0, 3}, u"a\nb"},      // even when the text stays the same
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(show(c.before) + " -> " + show(c.text));
-        KRTextDocument document;
-        document.setText(c.before);
-        NotificationRecorder recorder(document);
-        std::vector<KRDocumentLineRef> oldLines;
-        for (uint32_t i = 0; i < document.lineCount(); ++i)
-            oldLines.push_back(document.documentLineAtIndex(i));
-
-        document.replaceCharactersInRange(c.range, c.text);
-        EXPECT_EQ(recorder.events(), (Events{"willChange", "didRebuild", "didChange"}));
-        EXPECT_EQ(document.text(), c.text);
-        expectLinesMatchText(document);
-        // Every line object is replaced.
-        for (const KRDocumentLineRef& old : oldLines) {
-            EXPECT_TRUE(old->deleted);
+    // Adopting a string's buffer is the same replacement.
+    for (const Case& c : cases)
+        for (const bool adopt : {false, true}) {
+            SCOPED_TRACE(show(c.before) + " -> " + show(c.text) + (adopt ? " adopted" : ""));
+            KRTextDocument document;
+            document.setText(c.before);
+            NotificationRecorder recorder(document);
+            std::vector<KRDocumentLineRef> oldLines;
             for (uint32_t i = 0; i < document.lineCount(); ++i)
-                EXPECT_NE(document.documentLineAtIndex(i), old);
+                oldLines.push_back(document.documentLineAtIndex(i));
+
+            if (adopt) {
+                document.adoptText(std::u16string(c.text));
+            } else {
+                document.replaceCharactersInRange(c.range, c.text);
+            }
+            EXPECT_EQ(recorder.events(), (Events{"willChange", "didRebuild", "didChange"}));
+            EXPECT_EQ(document.text(), c.text);
+            expectLinesMatchText(document);
+            // Every line object is replaced.
+            for (const KRDocumentLineRef& old : oldLines) {
+                EXPECT_TRUE(old->deleted);
+                for (uint32_t i = 0; i < document.lineCount(); ++i)
+                    EXPECT_NE(document.documentLineAtIndex(i), old);
+            }
         }
-    }
 }
 
 TEST(KRTextDocumentTest, SetTextReplacesWhateverWasThere) {

@@ -39,6 +39,28 @@ TEST(KRTextStorageTest, AssignReplacesEverything) {
     EXPECT_TRUE(storage.contiguous().empty());
 }
 
+// An adopted string brings its spare capacity as the gap, none at all when it is full: every edit after
+// it must still land in the right place.
+TEST(KRTextStorageTest, AdoptedStringIsEditedLikeACopiedOne) {
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "no spare capacity" : "spare capacity");
+        std::u16string text = u"0123456789";
+        if (full) {
+            text.shrink_to_fit();
+        } else {
+            text.reserve(64);
+        }
+        KRTextStorage storage;
+        storage.adopt(std::move(text));
+        expectHolds(storage, u"0123456789");
+        storage.insert(10, u"ab");
+        storage.insert(0, u"<");
+        storage.insert(6, u"|");
+        storage.erase(2, 2);
+        expectHolds(storage, u"<034|56789ab");
+    }
+}
+
 TEST(KRTextStorageTest, ReadsAcrossTheGap) {
     KRTextStorage storage;
     storage.assign(u"0123456789");
