@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 namespace kr {
@@ -70,7 +70,7 @@ private:
         std::vector<void*> slabs;
         ~Spare() {
             for (void* slab : slabs)
-                std::free(slab);
+                unmap(slab);
         }
     };
     static Spare& spare() {
@@ -87,7 +87,25 @@ private:
                 return;
             }
         }
-        std::free(slab);
+        unmap(slab);
+    }
+    // Slabs are mapped straight from the system, each aligned to its size: the C library's aligned
+    // allocation would leave up to a slab's size free before and after each one, gaps that later small
+    // allocations fill and touch page by page, so that a large file's lines would cost a third more.
+    static void* map() {
+        void* raw =
+            ::mmap(nullptr, 2 * kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kSlabSize - 1) & ~(kSlabSize - 1);
+        if (aligned > start) ::munmap(raw, aligned - start);
+        const std::uintptr_t end = start + 2 * kSlabSize;
+        if (end > aligned + kSlabSize)
+            ::munmap(reinterpret_cast<void*>(aligned + kSlabSize), end - aligned - kSlabSize);
+        return reinterpret_cast<void*>(aligned);
+    }
+    static void unmap(void* slab) noexcept {
+        ::munmap(slab, kSlabSize);
     }
     static void* fresh() {
         {
@@ -99,9 +117,7 @@ private:
                 return slab;
             }
         }
-        void* memory = std::aligned_alloc(kSlabSize, kSlabSize);
-        if (!memory) throw std::bad_alloc();
-        return memory;
+        return map();
     }
     static constexpr std::size_t kHeader = (sizeof(Slab) + alignof(T) - 1) / alignof(T) * alignof(T);
     static constexpr std::size_t kCapacity = (kSlabSize - kHeader) / kBlockSize;
