@@ -47,7 +47,6 @@ KRDocumentHighlighter::KRDocumentHighlighter(KRTextDocument& document, KRSyntaxN
     : document_(document), baseSyntaxNode_(syntaxNode),
       collection_(collection ? *collection
                              : KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection()),
-      storedSpanStacks_([](const StackRef& a, const StackRef& b) { return a == b; }),
       theme_(std::move(theme)), initialSpanStack_(KRSyntaxParserStackEntry::initialStack(syntaxNode)),
       currentScope_(scopeTree_.rootNode()), parser_(std::make_unique<KRSyntaxParser>()) {
     parser_->setDataSource(this);
@@ -105,17 +104,16 @@ void KRDocumentHighlighter::rebuildLists() {
     std::lock_guard lock(lock_);
     KR_ASSERT(!highlighting_, "_highlighting == NO");
     const uint32_t lineCount = document_.lineCount();
-    storedSpanStacks_.removeAllObjects();
-    storedSpanStacks_.addObject(initialSpanStack_);
-    if (lineCount > 0) storedSpanStacks_.insertObject(nullptr, KRRange{1, lineCount});
     isValidTreeList_.removeAllObjects();
     isValidTreeList_.insertObject(kValid, KRRange{0, lineCount + 1});
     {
         std::lock_guard listLock(highlightedLinesLock_);
         highlightedLines_.removeAll();
         highlightedLines_.insertEmpty(0, lineCount + 1);
+        highlightedLines_.replaceStackAtIndex(0, initialSpanStack_);
     }
     lastSyntaxNodeStack_.reset();
+    stackInterner_.clear();
     firstInvalidLine_ = 1;
 }
 
@@ -137,8 +135,7 @@ void KRDocumentHighlighter::willRemoveLine(const KRNotification& notification) {
     std::lock_guard lock(lock_);
     KR_ASSERT(!highlighting_, "_highlighting == NO");
     const uint32_t n = (*line)->lineNumber();
-    if (n == 0 || n >= storedSpanStacks_.count()) return;
-    storedSpanStacks_.removeObjectAtIndex(n);
+    if (n == 0 || n >= isValidTreeList_.count()) return;
     isValidTreeList_.removeObjectAtIndex(n);
     {
         std::lock_guard listLock(highlightedLinesLock_);
@@ -158,8 +155,7 @@ void KRDocumentHighlighter::didInsertLine(const KRNotification& notification) {
     std::lock_guard lock(lock_);
     KR_ASSERT(!highlighting_, "_highlighting == NO");
     const uint32_t n = (*line)->lineNumber();
-    if (n == 0 || n > storedSpanStacks_.count()) return;
-    storedSpanStacks_.insertObject(nullptr, n);
+    if (n == 0 || n > isValidTreeList_.count()) return;
     isValidTreeList_.insertObject(kInvalid, n);
     {
         std::lock_guard listLock(highlightedLinesLock_);
@@ -168,9 +164,16 @@ void KRDocumentHighlighter::didInsertLine(const KRNotification& notification) {
     firstInvalidLine_ = std::min(firstInvalidLine_.load(), n);
 }
 
-void KRDocumentHighlighter::setCachedLine(uint32_t lineNumber, const ScopedLineRef& line) {
+void KRDocumentHighlighter::setCachedLine(uint32_t lineNumber, const ScopedLineRef& line,
+                                          const StackRef* endStack) {
     std::lock_guard listLock(highlightedLinesLock_);
     highlightedLines_.replaceAtIndex(lineNumber, line);
+    if (endStack) highlightedLines_.replaceStackAtIndex(lineNumber, *endStack);
+}
+
+KRDocumentHighlighter::StackRef KRDocumentHighlighter::storedStack(uint32_t lineNumber) const {
+    std::lock_guard listLock(highlightedLinesLock_);
+    return highlightedLines_.stackAtIndex(lineNumber);
 }
 
 // Highlighting ----------------------------------------------------------------------------------------
@@ -208,6 +211,10 @@ uint32_t KRDocumentHighlighter::highlightInvalidLines(uint32_t count, double tim
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimit)
             break;
     }
+    if (firstInvalidLine_ == kNoInvalidLine && done > 0) {
+        std::lock_guard listLock(highlightedLinesLock_);
+        highlightedLines_.shrinkToFit();
+    }
     return done;
 }
 
@@ -229,7 +236,7 @@ std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLineWithNumb
 std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLine(uint32_t lineNumber,
                                                                          const KRDocumentLineRef& line) {
     highlightedLine_ = std::make_shared<KRScopedLine>();
-    startSpanStack_ = storedSpanStacks_.objectAtIndex(lineNumber - 1).value_or(nullptr);
+    startSpanStack_ = storedStack(lineNumber - 1);
     // A line after an unparsed one has no start state; it cannot be parsed before its predecessor.
     KR_ASSERT(startSpanStack_, "startStack != nil");
     currentLineNumber_ = lineNumber;
@@ -237,10 +244,14 @@ std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLine(uint32_
     currentLineHanded_ = false;
     endOfLineSpanStack_.reset();
     parser_->continueParsingWithStack(startSpanStack_);
+    if (endOfLineSpanStack_ != startSpanStack_) {
+        endOfLineSpanStack_ = stackInterner_.intern(endOfLineSpanStack_);
+        lastSyntaxNodeStack_ = endOfLineSpanStack_;
+    }
 
     ScopedLineRef scopedLine = std::move(highlightedLine_);
     highlightedLine_.reset();
-    const StackRef stored = storedSpanStacks_.objectAtIndex(lineNumber).value_or(nullptr);
+    const StackRef stored = storedStack(lineNumber);
     const bool hasNext = lineNumber + 1 < isValidTreeList_.count();
     if (KRSyntaxParserStackEntry::stacksAreEqual(endOfLineSpanStack_, stored)) {
         if (lineNumber == firstInvalidLine_) {
@@ -251,8 +262,7 @@ std::shared_ptr<const KRScopedLine> KRDocumentHighlighter::highlightLine(uint32_
         }
     } else {
         isValidTreeList_.replaceObjectAtIndex(lineNumber, kValid);
-        storedSpanStacks_.replaceObjectAtIndex(lineNumber, endOfLineSpanStack_);
-        setCachedLine(lineNumber, scopedLine);
+        setCachedLine(lineNumber, scopedLine, &endOfLineSpanStack_);
         if (hasNext) {
             isValidTreeList_.replaceObjectAtIndex(lineNumber + 1, kInvalid);
             setCachedLine(lineNumber + 1, nullptr);
@@ -470,7 +480,6 @@ std::vector<KRSymbolListItem> KRDocumentHighlighter::symbolList() const {
 std::string KRDocumentHighlighter::checkInvariants() const {
     std::lock_guard lock(lock_);
     const uint32_t expected = document_.lineCount() + 1;
-    if (storedSpanStacks_.count() != expected) return "storedSpanStacks count";
     if (isValidTreeList_.count() != expected) return "isValidTreeList count";
     {
         std::lock_guard listLock(highlightedLinesLock_);
@@ -478,8 +487,6 @@ std::string KRDocumentHighlighter::checkInvariants() const {
         std::string lines = highlightedLines_.checkInvariants();
         if (!lines.empty()) return lines;
     }
-    std::string runs = storedSpanStacks_.checkInvariants();
-    if (!runs.empty()) return runs;
     return isValidTreeList_.checkInvariants();
 }
 

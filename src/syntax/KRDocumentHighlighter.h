@@ -12,6 +12,7 @@
 #include "syntax/KRSyntaxParser.h"
 #include "syntax/KRSyntaxParserDataSource.h"
 #include "syntax/KRSyntaxParserDelegate.h"
+#include "syntax/KRSyntaxParserStackInterner.h"
 
 #include <atomic>
 #include <cstdint>
@@ -107,7 +108,10 @@ private:
     // Parses line n from the stored stack of line n - 1 and stores what changed.
     ScopedLineRef highlightLine(uint32_t lineNumber, const KRDocumentLineRef& line);
     void appendSegmentUpTo(uint32_t position);
-    void setCachedLine(uint32_t lineNumber, const ScopedLineRef& line);
+    // Stores line n's highlighting and, when given, the stack it ends in.
+    void setCachedLine(uint32_t lineNumber, const ScopedLineRef& line, const StackRef* endStack = nullptr);
+    // The stack line n ends in (line 0: the initial one); none when not yet computed.
+    StackRef storedStack(uint32_t lineNumber) const;
     KRScopeTreeNode* scopeNodeForStack(const StackRef& stack);
 
     KRTextDocument& document_;
@@ -116,14 +120,16 @@ private:
 
     mutable std::recursive_mutex lock_;
     mutable std::mutex highlightedLinesLock_;
-    KRCompressingTreeList<StackRef> storedSpanStacks_;
     KRCompressingTreeList<bool> isValidTreeList_;
-    // Entry n: line n's highlighting, or none. Kept compactly: lines are decoded when asked for.
+    // Entry n: line n's highlighting, or none, and the parser stack at its end (entry 0: the initial
+    // stack), or none where not yet computed. Kept compactly: lines are decoded when asked for.
     KRScopedLineStore highlightedLines_;
     std::shared_ptr<KRSyntaxTheme> theme_;
     bool highlighting_ = false;
     std::atomic<uint32_t> firstInvalidLine_{1};
     StackRef initialSpanStack_;
+    // The stacks stored for lines, one object per distinct state.
+    KRSyntaxParserStackInterner stackInterner_;
     KRScopeTree scopeTree_;
 
     // The line being parsed.

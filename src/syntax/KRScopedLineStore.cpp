@@ -50,6 +50,7 @@ void KRScopedLineStore::insertEmpty(uint32_t index, uint32_t count) {
             Chunk& last = *chunks_.back();
             const uint32_t lines = std::min(count, kChunkLines - last.lineCount());
             last.ends.insert(last.ends.end(), lines, static_cast<uint32_t>(last.bytes.size()));
+            last.stackIndexes.insert(last.stackIndexes.end(), lines, 0);
             count_ += lines;
             count -= lines;
         }
@@ -57,6 +58,7 @@ void KRScopedLineStore::insertEmpty(uint32_t index, uint32_t count) {
             const uint32_t lines = std::min(count, kChunkLines);
             auto chunk = std::make_unique<Chunk>();
             chunk->ends.assign(lines, 0);
+            chunk->stackIndexes.assign(lines, 0);
             chunks_.push_back(std::move(chunk));
             starts_.push_back(count_);
             count_ += lines;
@@ -68,6 +70,7 @@ void KRScopedLineStore::insertEmpty(uint32_t index, uint32_t count) {
     const size_t chunk = chunkOf(line);
     Chunk& target = *chunks_[chunk];
     target.ends.insert(target.ends.begin() + line, count, target.begin(line));
+    target.stackIndexes.insert(target.stackIndexes.begin() + line, count, 0);
     count_ += count;
     addToStarts(chunk + 1, count);
     splitIfFull(chunk);
@@ -84,6 +87,7 @@ void KRScopedLineStore::removeAtIndex(uint32_t index) {
     const uint32_t end = target.ends[line];
     target.bytes.erase(target.bytes.begin() + begin, target.bytes.begin() + end);
     target.ends.erase(target.ends.begin() + line);
+    target.stackIndexes.erase(target.stackIndexes.begin() + line);
     for (uint32_t later = line; later < target.lineCount(); ++later)
         target.ends[later] -= end - begin;
     --count_;
@@ -120,6 +124,58 @@ void KRScopedLineStore::replaceAtIndex(uint32_t index, const LineRef& line) {
     if (line) encode(target, *line, bytes);
     setBytes(target, place, bytes);
     if (target.nodes.size() > std::max<size_t>(128, 2 * target.nodesAfterCompaction)) compact(target);
+    ++replacedSinceShrink_;
+}
+
+uint8_t KRScopedLineStore::indexOfStack(Chunk& chunk, const StackRef& stack) {
+    const auto found = std::find(chunk.stacks.begin(), chunk.stacks.end(), stack);
+    if (found != chunk.stacks.end()) return static_cast<uint8_t>(found - chunk.stacks.begin());
+    // Stacks no line uses any more are let go before the table grows much, and before an index could
+    // overflow a byte.
+    if (chunk.stacks.size() >= std::min<size_t>(255, std::max<size_t>(16, 2 * chunk.stacksAfterCompaction)))
+        compactStacks(chunk);
+    chunk.stacks.push_back(stack);
+    return static_cast<uint8_t>(chunk.stacks.size() - 1);
+}
+
+void KRScopedLineStore::compactStacks(Chunk& chunk) {
+    std::vector<StackRef> used{nullptr};
+    std::vector<int> renumbered(chunk.stacks.size(), -1);
+    renumbered[0] = 0;
+    for (uint8_t& index : chunk.stackIndexes) {
+        if (renumbered[index] < 0) {
+            renumbered[index] = static_cast<int>(used.size());
+            used.push_back(std::move(chunk.stacks[index]));
+        }
+        index = static_cast<uint8_t>(renumbered[index]);
+    }
+    used.shrink_to_fit();
+    chunk.stacks = std::move(used);
+    chunk.stacksAfterCompaction = chunk.stacks.size();
+}
+
+void KRScopedLineStore::replaceStackAtIndex(uint32_t index, const StackRef& stack) {
+    if (index >= count_) return;
+    const size_t chunk = chunkOf(index);
+    Chunk& target = *chunks_[chunk];
+    target.stackIndexes[index] = indexOfStack(target, stack);
+}
+
+KRScopedLineStore::StackRef KRScopedLineStore::stackAtIndex(uint32_t index) const {
+    if (index >= count_) return nullptr;
+    const size_t chunk = chunkOf(index);
+    const Chunk& holder = *chunks_[chunk];
+    return holder.stacks[holder.stackIndexes[index]];
+}
+
+void KRScopedLineStore::shrinkToFit() {
+    if (replacedSinceShrink_ < kShrinkAfterLines) return;
+    replacedSinceShrink_ = 0;
+    for (const auto& chunk : chunks_) {
+        chunk->bytes.shrink_to_fit();
+        chunk->nodes.shrink_to_fit();
+        chunk->stacks.shrink_to_fit();
+    }
 }
 
 void KRScopedLineStore::setBytes(Chunk& chunk, uint32_t line, const std::vector<uint8_t>& bytes) {
@@ -192,6 +248,9 @@ void KRScopedLineStore::compact(Chunk& chunk) {
     fresh.nodesAfterCompaction = fresh.nodes.size();
     fresh.bytes.shrink_to_fit();
     fresh.nodes.shrink_to_fit();
+    fresh.stackIndexes = std::move(chunk.stackIndexes);
+    fresh.stacks = std::move(chunk.stacks);
+    fresh.stacksAfterCompaction = chunk.stacksAfterCompaction;
     chunk = std::move(fresh);
 }
 
@@ -208,13 +267,18 @@ void KRScopedLineStore::splitIfFull(size_t chunk) {
         for (uint32_t line = keep; line < full.lineCount(); ++line)
             rest->ends.push_back(full.ends[line] - split);
         rest->nodes = full.nodes;
+        rest->stackIndexes.assign(full.stackIndexes.begin() + keep, full.stackIndexes.end());
+        rest->stacks = full.stacks;
         compact(*rest);
+        compactStacks(*rest);
         full.bytes.resize(split);
         full.ends.resize(keep);
+        full.stackIndexes.resize(keep);
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(rest));
         starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, starts_[chunk] + keep);
     }
     compact(full);
+    compactStacks(full);
 }
 
 void KRScopedLineStore::mergeIfSmall(size_t chunk) {
@@ -227,11 +291,14 @@ void KRScopedLineStore::mergeIfSmall(size_t chunk) {
     if (target.lineCount() + source.lineCount() >= 2 * kChunkLines) return;
     KRScopedLine line;
     std::vector<uint8_t> bytes;
+    // Room for the source's stacks without a compaction in between: the target keeps its own first.
+    compactStacks(target);
     for (uint32_t index = 0; index < source.lineCount(); ++index) {
         bytes.clear();
         if (decode(source, index, line)) encode(target, line, bytes);
         target.bytes.insert(target.bytes.end(), bytes.begin(), bytes.end());
         target.ends.push_back(static_cast<uint32_t>(target.bytes.size()));
+        target.stackIndexes.push_back(indexOfStack(target, source.stacks[source.stackIndexes[index]]));
     }
     chunks_.erase(chunks_.begin() + from);
     starts_.erase(starts_.begin() + from);
@@ -283,6 +350,10 @@ std::string KRScopedLineStore::checkInvariants() const {
         if (holder.lineCount() == 0) return "empty chunk " + std::to_string(chunk);
         if (holder.lineCount() >= 2 * kChunkLines) return "full chunk " + std::to_string(chunk);
         if (holder.ends.back() != holder.bytes.size()) return "chunk bytes " + std::to_string(chunk);
+        if (holder.stackIndexes.size() != holder.lineCount()) return "chunk stacks " + std::to_string(chunk);
+        if (holder.stacks.empty() || holder.stacks.front()) return "stack table " + std::to_string(chunk);
+        for (const uint8_t index : holder.stackIndexes)
+            if (index >= holder.stacks.size()) return "stack index " + std::to_string(chunk);
         for (uint32_t index = 0; index < holder.lineCount(); ++index) {
             if (holder.begin(index) > holder.ends[index]) return "line ends " + std::to_string(start + index);
             if (holder.begin(index) != holder.ends[index] && !decode(holder, index, line))
@@ -300,7 +371,8 @@ size_t KRScopedLineStore::memoryUsage() const {
     size_t bytes = chunks_.capacity() * sizeof(chunks_[0]) + starts_.capacity() * sizeof(uint32_t);
     for (const auto& chunk : chunks_) {
         bytes += sizeof(Chunk) + chunk->bytes.capacity() + chunk->ends.capacity() * sizeof(uint32_t) +
-                 chunk->nodes.capacity() * sizeof(KRScopeTreeNode*);
+                 chunk->nodes.capacity() * sizeof(KRScopeTreeNode*) + chunk->stackIndexes.capacity() +
+                 chunk->stacks.capacity() * sizeof(StackRef);
     }
     return bytes;
 }

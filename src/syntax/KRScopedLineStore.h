@@ -1,6 +1,7 @@
 #pragma once
 
 #include "syntax/KRScopedLine.h"
+#include "syntax/KRSyntaxParserStackEntry.h"
 
 #include <array>
 #include <cstdint>
@@ -12,31 +13,43 @@ namespace kr {
 
 class KRScopeTreeNode;
 
-// The highlighted lines of a document, one entry per position, each a line or none, kept in little
-// memory: a 270,000-line file would otherwise hold an object, a segment array and a tree node per line,
-// many times the text's own size. Neighbouring lines share a chunk; a line is a few bytes there (segment
-// lengths and nodes as variable-length numbers, a node as its index in a small table of the nodes its
-// chunk uses). Lines come out as KRScopedLine objects again; the last few asked for are kept as objects,
-// so that drawing the same lines again decodes nothing and answers the same object.
-// Not thread-safe: its owner locks, also around the const readers, which fill that small cache.
+// The highlighted lines of a document and the parser stack each line ends in, one entry per position, each
+// a line or none and a stack or none, kept in little memory: a 270,000-line file would otherwise hold an
+// object, a segment array and a tree node per line, many times the text's own size. Neighbouring lines
+// share a chunk; a line is a few bytes there (segment lengths and nodes as variable-length numbers, a node
+// as its index in a small table of the nodes its chunk uses), a stack one byte (its index in the chunk's
+// table of stacks: the few states that neighbouring lines end in). Lines come out as KRScopedLine objects
+// again; the last few asked for are kept as objects, so that drawing the same lines again decodes nothing
+// and answers the same object. Not thread-safe: its owner locks, also around the const readers, which fill
+// that small cache.
 class KRScopedLineStore {
 public:
     using LineRef = std::shared_ptr<const KRScopedLine>;
+    using StackRef = KRSyntaxParserStack::Ref;
 
     // Lines per chunk as they are made; a chunk splits at twice as many and merges below a quarter.
     static constexpr uint32_t kChunkLines = 64;
     // How many decoded lines are kept for readers.
     static constexpr size_t kRecentLines = 256;
+    // How many lines must have been stored since the last shrinkToFit for the next to walk the chunks.
+    static constexpr uint32_t kShrinkAfterLines = 1024;
 
     KRScopedLineStore();
 
     uint32_t count() const { return count_; }
-    // Inserts count positions without a line at index (at most count()).
+    // Inserts count positions without a line or stack at index (at most count()).
     void insertEmpty(uint32_t index, uint32_t count);
     void removeAtIndex(uint32_t index);
     void removeAll();
     // Stores line (none: no line) at index; an index past the end is ignored.
     void replaceAtIndex(uint32_t index, const LineRef& line);
+    // Stores stack (none: no stack) at index; an index past the end is ignored.
+    void replaceStackAtIndex(uint32_t index, const StackRef& stack);
+    // The stack at index; none when there is none or index is past the end.
+    StackRef stackAtIndex(uint32_t index) const;
+    // Gives back the room that growing chunks keep spare, once enough lines were stored since the last
+    // time to make the walk over every chunk worth it (after highlighting a whole file, not per keystroke).
+    void shrinkToFit();
 
     // The line at index; none when there is none or index is past the end.
     LineRef lineAtIndex(uint32_t index) const;
@@ -56,6 +69,9 @@ private:
         std::vector<uint32_t> ends;          // per line, where its bytes end; none is no bytes
         std::vector<KRScopeTreeNode*> nodes; // the nodes the encodings refer to by index
         size_t nodesAfterCompaction = 0;
+        std::vector<uint8_t> stackIndexes;     // per line, its stack's index in stacks
+        std::vector<StackRef> stacks{nullptr}; // the stacks the lines refer to; the first is none
+        size_t stacksAfterCompaction = 1;
 
         uint32_t lineCount() const { return static_cast<uint32_t>(ends.size()); }
         uint32_t begin(uint32_t line) const { return line == 0 ? 0 : ends[line - 1]; }
@@ -73,6 +89,10 @@ private:
     static void setBytes(Chunk& chunk, uint32_t line, const std::vector<uint8_t>& bytes);
     // Encodes the chunk's lines again with only the nodes they use.
     static void compact(Chunk& chunk);
+    // The table of stacks again with only those the lines use; it then has fewer entries than the chunk
+    // has lines, so an index always fits in a byte.
+    static void compactStacks(Chunk& chunk);
+    static uint8_t indexOfStack(Chunk& chunk, const StackRef& stack);
     void splitIfFull(size_t chunk);
     void mergeIfSmall(size_t chunk);
 
@@ -82,6 +102,7 @@ private:
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<uint32_t> starts_; // the index of each chunk's first line
     uint32_t count_ = 0;
+    uint32_t replacedSinceShrink_ = 0;
 
     mutable std::array<Recent, kRecentLines> recent_;
     mutable size_t nextRecent_ = 0;

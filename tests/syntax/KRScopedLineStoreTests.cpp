@@ -1,4 +1,4 @@
-// The compact store of highlighted lines against a plain vector of lines, through random insertions,
+// The compact store of highlighted lines and end stacks against plain vectors, through random insertions,
 // removals and replacements, with its chunks checked after every step. Replay a failing case with
 // QUILLOMAT_SEED=<seed>.
 
@@ -38,11 +38,16 @@ class KRScopedLineStoreTest : public ::testing::Test {
 protected:
     KRScopeTree tree;
     std::vector<KRScopeTreeNode*> nodes;
+    // More distinct stacks than a chunk's byte-sized index could number without letting unused ones go.
+    std::vector<KRSyntaxParserStack::Ref> stacks;
 
     void SetUp() override {
         // More nodes than one byte can number, so that node indexes take two bytes as well.
         for (int n = 0; n < 300; ++n)
             nodes.push_back(tree.rootNode()->subnodeWithScopePart("scope" + std::to_string(n)));
+        const KRSyntaxParserStack::Ref root = KRSyntaxParserStackEntry::initialStack(nullptr);
+        for (int n = 0; n < 400; ++n)
+            stacks.push_back(root->push(std::make_shared<const KRSyntaxParserStackEntry>(nullptr)));
     }
 };
 
@@ -88,7 +93,8 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
         const auto below = [&](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); };
         KRScopedLineStore store;
         std::vector<std::optional<Segments>> model;
-        // Nodes come from a window that moves, so chunks keep meeting new ones and must compact.
+        std::vector<KRSyntaxParserStack::Ref> stackModel;
+        // Nodes and stacks come from a window that moves, so chunks keep meeting new ones and must compact.
         uint32_t window = 0;
         for (int step = 0; step < 1500; ++step) {
             const uint32_t size = static_cast<uint32_t>(model.size());
@@ -97,6 +103,7 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
                 const uint32_t index = below(size + 1), count = below(4) == 0 ? below(150) : 1;
                 store.insertEmpty(index, count);
                 model.insert(model.begin() + index, count, std::nullopt);
+                stackModel.insert(stackModel.begin() + index, count, nullptr);
                 break;
             }
             case 1:
@@ -105,6 +112,7 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
                     const uint32_t index = below(size);
                     store.removeAtIndex(index);
                     model.erase(model.begin() + index);
+                    stackModel.erase(stackModel.begin() + index);
                 }
                 break;
             case 3:
@@ -113,6 +121,16 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
                     store.replaceAtIndex(index, nullptr);
                     model[index].reset();
                 }
+                break;
+            case 4:
+            case 5:
+                if (size > 0) {
+                    const uint32_t index = below(size);
+                    const auto stack = below(8) == 0 ? nullptr : stacks[(window + below(40)) % stacks.size()];
+                    store.replaceStackAtIndex(index, stack);
+                    stackModel[index] = stack;
+                }
+                if (below(100) == 0) store.shrinkToFit();
                 break;
             default:
                 if (size > 0) {
@@ -133,7 +151,11 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
             for (const uint32_t index : {below(uint32_t(model.size())), below(uint32_t(model.size()))}) {
                 const auto line = store.lineAtIndex(index);
                 ASSERT_EQ(line != nullptr, model[index].has_value()) << "step " << step << " line " << index;
-                if (line) ASSERT_EQ(segmentsOf(*line), *model[index]) << "step " << step;
+                if (line) {
+                    ASSERT_EQ(segmentsOf(*line), *model[index]) << "step " << step;
+                }
+                ASSERT_EQ(store.stackAtIndex(index), stackModel[index])
+                    << "step " << step << " line " << index;
             }
             KRScopedLine copy;
             const uint32_t index = below(uint32_t(model.size()));
@@ -142,8 +164,12 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
         for (uint32_t index = 0; index < model.size(); ++index) {
             KRScopedLine copy;
             ASSERT_EQ(store.copyLineAtIndex(index, copy), model[index].has_value()) << index;
-            if (model[index]) EXPECT_EQ(segmentsOf(copy), *model[index]) << index;
+            if (model[index]) {
+                EXPECT_EQ(segmentsOf(copy), *model[index]) << index;
+            }
+            EXPECT_EQ(store.stackAtIndex(index), stackModel[index]) << index;
         }
+        EXPECT_EQ(store.stackAtIndex(uint32_t(model.size())), nullptr) << "past the end";
     }
 }
 
