@@ -26,8 +26,13 @@ void KRLineManager::rebuild() {
     documentLineTree_->removeAllLines();
     std::u16string_view text = document_->completeText().contiguous();
     const uint32_t length = static_cast<uint32_t>(text.size());
+    // Counted first, so that the list is no larger than needed: once freed, its room is reused by small
+    // allocations, which would touch every page of a generous guess.
+    uint32_t count = 0;
+    for (uint32_t start = 0; start < length; ++count)
+        start = KRNextLineBreak(text, start).end;
     std::vector<KRDocumentLineRef> lines;
-    lines.reserve(length / 16 + 1); // generous: pages never touched cost nothing
+    lines.reserve(count);
     for (uint32_t start = 0; start < length;) {
         KRLineBreakStep step = KRNextLineBreak(text, start);
         lines.push_back(KRDocumentLine::make(step.end - start, KRDelimiterLength(text, step)));

@@ -211,10 +211,6 @@ uint32_t KRDocumentHighlighter::highlightInvalidLines(uint32_t count, double tim
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeLimit)
             break;
     }
-    if (firstInvalidLine_ == kNoInvalidLine && done > 0) {
-        std::lock_guard listLock(highlightedLinesLock_);
-        highlightedLines_.shrinkToFit();
-    }
     return done;
 }
 

@@ -123,8 +123,14 @@ void KRScopedLineStore::replaceAtIndex(uint32_t index, const LineRef& line) {
     std::vector<uint8_t> bytes;
     if (line) encode(target, *line, bytes);
     setBytes(target, place, bytes);
-    if (target.nodes.size() > std::max<size_t>(128, 2 * target.nodesAfterCompaction)) compact(target);
-    ++replacedSinceShrink_;
+    if (target.nodes.size() > std::max<size_t>(128, 2 * target.nodesAfterCompaction)) {
+        compact(target);
+    } else if (place + 1 == target.lineCount()) {
+        // The chunk's last line: highlighting a file front to back is done with this chunk, so the room
+        // kept for growth goes back now, while the next chunk can still take it.
+        target.bytes.shrink_to_fit();
+        target.nodes.shrink_to_fit();
+    }
 }
 
 uint8_t KRScopedLineStore::indexOfStack(Chunk& chunk, const StackRef& stack) {
@@ -166,16 +172,6 @@ KRScopedLineStore::StackRef KRScopedLineStore::stackAtIndex(uint32_t index) cons
     const size_t chunk = chunkOf(index);
     const Chunk& holder = *chunks_[chunk];
     return holder.stacks[holder.stackIndexes[index]];
-}
-
-void KRScopedLineStore::shrinkToFit() {
-    if (replacedSinceShrink_ < kShrinkAfterLines) return;
-    replacedSinceShrink_ = 0;
-    for (const auto& chunk : chunks_) {
-        chunk->bytes.shrink_to_fit();
-        chunk->nodes.shrink_to_fit();
-        chunk->stacks.shrink_to_fit();
-    }
 }
 
 void KRScopedLineStore::setBytes(Chunk& chunk, uint32_t line, const std::vector<uint8_t>& bytes) {

@@ -31,8 +31,6 @@ public:
     static constexpr uint32_t kChunkLines = 64;
     // How many decoded lines are kept for readers.
     static constexpr size_t kRecentLines = 256;
-    // How many lines must have been stored since the last shrinkToFit for the next to walk the chunks.
-    static constexpr uint32_t kShrinkAfterLines = 1024;
 
     KRScopedLineStore();
 
@@ -47,9 +45,6 @@ public:
     void replaceStackAtIndex(uint32_t index, const StackRef& stack);
     // The stack at index; none when there is none or index is past the end.
     StackRef stackAtIndex(uint32_t index) const;
-    // Gives back the room that growing chunks keep spare, once enough lines were stored since the last
-    // time to make the walk over every chunk worth it (after highlighting a whole file, not per keystroke).
-    void shrinkToFit();
 
     // The line at index; none when there is none or index is past the end.
     LineRef lineAtIndex(uint32_t index) const;
@@ -102,7 +97,6 @@ private:
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<uint32_t> starts_; // the index of each chunk's first line
     uint32_t count_ = 0;
-    uint32_t replacedSinceShrink_ = 0;
 
     mutable std::array<Recent, kRecentLines> recent_;
     mutable size_t nextRecent_ = 0;

@@ -130,7 +130,6 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
                     store.replaceStackAtIndex(index, stack);
                     stackModel[index] = stack;
                 }
-                if (below(100) == 0) store.shrinkToFit();
                 break;
             default:
                 if (size > 0) {
