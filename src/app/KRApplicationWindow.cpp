@@ -1,18 +1,26 @@
 #include "app/KRApplicationWindow.h"
 
+#include "editing/KRCodeEditorContentModel.h"
+#include "editorview/KRCodeEditorContentView.h"
+#include "editorview/KRCodeEditorView.h"
+#include "files/KRDocumentSession.h"
+#include "foundation/KRLog.h"
 #include "screens/KREditorScreen.h"
 #include "screens/KRNavigationStack.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kr {
 
-KRApplicationWindow::KRApplicationWindow(std::optional<bool> tablet, const std::optional<std::string>& themeName,
-                                         bool askQuestions, QSize size)
-    : tablet_(tablet ? *tablet : size.width() >= KREditorScreen::kPhoneWidthLimit) {
+KRApplicationWindow::KRApplicationWindow(std::optional<bool> tablet,
+                                         const std::optional<std::string>& themeName, bool askQuestions,
+                                         QSize size)
+    : askQuestions_(askQuestions),
+      tablet_(tablet ? *tablet : size.width() >= KREditorScreen::kPhoneWidthLimit) {
     resize(size);
     stack_ = new KRNavigationStack(this);
     auto* layout = new QVBoxLayout(this);
@@ -32,9 +40,28 @@ KRApplicationWindow::KRApplicationWindow(std::optional<bool> tablet, const std::
 
 KRApplicationWindow::~KRApplicationWindow() = default;
 
+void KRApplicationWindow::openFile(const std::filesystem::path& file) {
+    editorScreen_->openFile(file);
+}
+
+bool KRApplicationWindow::openLastFile() {
+    return editorScreen_->session().openLastFile();
+}
+
 void KRApplicationWindow::closeEvent(QCloseEvent* event) {
-    // Every screen above the editor goes first (each may still refuse), then the editor saves and closes.
-    if (!stack_->popTo(editorScreen_) || !editorScreen_->close()) {
+    // Every screen above the editor goes first (each may still refuse); the open file is saved but stays
+    // the last file, which the next start opens again.
+    if (!stack_->popTo(editorScreen_)) {
+        event->ignore();
+        return;
+    }
+    editorScreen_->session().saveCurrentFile();
+    if (editorScreen_->editorView().editorContentView()->model().isModified()) {
+        if (askQuestions_)
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("The changes could not be saved. The file stays open."));
+        else
+            KRLog("the changes could not be saved");
         event->ignore();
         return;
     }

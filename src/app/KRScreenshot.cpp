@@ -1,9 +1,9 @@
 #include "app/KRScreenshot.h"
 
 #include "app/KRApplicationWindow.h"
-#include "screens/KREditorScreen.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
+#include "screens/KREditorScreen.h"
 
 #include <QEventLoop>
 #include <QPixmap>

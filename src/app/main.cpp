@@ -1,10 +1,12 @@
+#include "app/KRApplicationLifecycle.h"
 #include "app/KRApplicationWindow.h"
 #include "app/KRProgramOptions.h"
 #include "app/KRScreenshot.h"
+#include "app/KRTerminationSignals.h"
+#include "app/KRTestTyping.h"
 #include "editorview/KRCodeEditorApplication.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
-#include "foundation/KRPaths.h"
 #include "screens/KREditorScreen.h"
 #include "screens/KRPreviewSchemeHandler.h"
 
@@ -38,18 +40,6 @@ int freePort() {
 
 bool hasDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
-}
-
-// The welcome document, copied into the documents folder on first use so that saving never writes into the
-// resources.
-std::filesystem::path gettingStartedDocument() {
-    const std::filesystem::path target = kr::KRPaths::documentsFolder() / "GettingStarted.quillomat";
-    std::error_code error;
-    if (!std::filesystem::exists(target, error)) {
-        kr::KRPaths::ensureFolder(kr::KRPaths::documentsFolder(), nullptr);
-        std::filesystem::copy_file(kr::KRPaths::resourceFolder() / "GettingStarted.quillomat", target, error);
-    }
-    return target;
 }
 
 } // namespace
@@ -87,9 +77,15 @@ int main(int argc, char** argv) {
     if (options->formFactor) tablet = *options->formFactor == "tablet";
     kr::KRApplicationWindow window(tablet, options->theme, !options->screenshot, options->size);
     window.editorScreen().editorView().editorContentView()->setShowLineNumbers(options->lineNumbers);
-    const std::filesystem::path file = options->file ? *options->file : gettingStartedDocument();
-    if (options->screenshot) return kr::takeScreenshot(window, file, options->zoom, *options->screenshot);
+    if (options->screenshot)
+        return kr::takeScreenshot(window, *options->file, options->zoom, *options->screenshot);
+
+    kr::KRApplicationLifecycle lifecycle(window);
+    kr::KRTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &kr::KRTerminationSignals::received, &lifecycle,
+                     &kr::KRApplicationLifecycle::terminate);
+    kr::typeTestTextWhenLoaded(window);
     window.show();
-    window.editorScreen().openFile(file);
+    lifecycle.finishLaunching(options->file);
     return application.exec();
 }
