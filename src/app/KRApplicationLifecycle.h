@@ -1,27 +1,38 @@
 #pragma once
 
+#include "app/KRQuestion.h"
+#include "files/KRRecoveryStore.h"
+
 #include <QObject>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace kr {
 
 class KRApplicationWindow;
+class KRDiskChangeWatcher;
+class KREditorRecovery;
 
 // The phone lifecycle on a Linux desktop or phone. Leaving the Active state (the window loses the focus)
 // is "resign": the open file and the settings are saved. The application Hidden or Suspended, or its window
 // minimised, is "background": the built-in server stops and the passcode lock arms (through the
 // didEnterBackground signal), so that a desktop user who only switches windows keeps the server. Window
 // close, Ctrl+Q and SIGTERM, SIGINT or SIGHUP are "terminate": everything is saved, then the process ends.
+// It also keeps the user's text safe between saves: the recovery journal of the open file, the offer of
+// recovered text at the next start, and the watch for other programs' changes to the open file.
 class KRApplicationLifecycle : public QObject {
     Q_OBJECT
 public:
-    explicit KRApplicationLifecycle(KRApplicationWindow& window, QObject* parent = nullptr);
+    // ask none: message boxes over the window.
+    explicit KRApplicationLifecycle(KRApplicationWindow& window, KRQuestion ask = {},
+                                    QObject* parent = nullptr);
     ~KRApplicationLifecycle() override;
 
-    // The launch's one-time work: a file handed over on the command line opens where it is; otherwise the
-    // getting-started document on the first launch (when the setting allows it), else the last file.
+    // The launch's one-time work: recovered text is offered back first; a file handed over on the command
+    // line opens where it is; otherwise the getting-started document on the first launch (when the setting
+    // allows it), else the last file.
     void finishLaunching(const std::optional<std::filesystem::path>& handedOverFile);
 
     // Qt's application state (connected to QGuiApplication::applicationStateChanged).
@@ -35,6 +46,8 @@ public:
 
     bool isActive() const { return state_ == Qt::ApplicationActive; }
     bool isInBackground() const { return inBackground_; }
+    KRRecoveryStore& recoveryStore() { return recoveryStore_; }
+    KREditorRecovery& editorRecovery() { return *editorRecovery_; }
 
 signals:
     void didBecomeActive();
@@ -54,6 +67,10 @@ private:
     void enterForeground();
 
     KRApplicationWindow& window_;
+    KRQuestion ask_;
+    KRRecoveryStore recoveryStore_;
+    std::unique_ptr<KREditorRecovery> editorRecovery_;
+    std::unique_ptr<KRDiskChangeWatcher> diskChangeWatcher_;
     Qt::ApplicationState state_;
     bool inBackground_ = false;
     bool minimised_ = false;

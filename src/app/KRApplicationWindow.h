@@ -31,6 +31,8 @@ public:
     KRNavigationStack& navigationStack() { return *stack_; }
     KREditorScreen& editorScreen() { return *editorScreen_; }
     bool isTablet() const { return tablet_; }
+    // False for screenshots and tests: nothing waits for the user.
+    bool asksQuestions() const { return askQuestions_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

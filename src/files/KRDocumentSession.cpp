@@ -171,6 +171,11 @@ void KRDocumentSession::saveCurrentFile() {
             currentDocument_->updateChangeCount();
         }
         updateRecoveryCopy(saved);
+        if (!saved && failure.code == KRFileChangedOnDiskError) {
+            delegate_.fileDidChangeOnDisk(file);
+        } else if (!saved) {
+            delegate_.didFailToSaveFile(file, failure);
+        }
     }
     file.setLastSelectedRange(delegate_.selectedRange());
 }
@@ -192,6 +197,18 @@ bool KRDocumentSession::closeCurrentFile() {
     settings().removeObject("LastFile");
     delegate_.didCloseFile();
     return true;
+}
+
+void KRDocumentSession::reloadCurrentFile() {
+    if (!currentDocument_ || opening_) return;
+    FileInformation& file = currentDocument_->fileInfo();
+    file.setLastSelectedRange(delegate_.selectedRange());
+    auto reread = std::make_unique<FileInformation>(file.completeFilePath(), database_);
+    // Dropped without writing: the version on disk is the one wanted.
+    currentDocument_->setDelegate(nullptr);
+    currentDocument_.reset();
+    delegate_.setModified(false);
+    openFile(std::move(reread));
 }
 
 void KRDocumentSession::editorDidChange() {

@@ -44,11 +44,15 @@ public:
     void answerSizeQuestion(bool open);
     // Reopens the file recorded under "LastFile"; true when an open was started.
     bool openLastFile();
-    // Writes the open file when it was edited or has vanished, and records its selection.
+    // Writes the open file when it was edited or has vanished, and records its selection. A file another
+    // program changed is not written over: the delegate hears of it instead.
     void saveCurrentFile();
     // Writes unsaved changes, records the selection, and closes the file. When the changes cannot be
     // written the file stays open and false comes back.
     bool closeCurrentFile();
+    // Reads the open file again, dropping the editor's text (the user chose the version on disk); the
+    // selection stays where it can.
+    void reloadCurrentFile();
     // The editor changed the text: periodic saving will write it.
     void editorDidChange();
 

@@ -40,6 +40,10 @@ public:
     // open file are left as they were.
     virtual void didRefuseFile(FileInformation& file, const KRError&) { didFailToOpenFile(file); }
     virtual void didCloseFile() {}
+    // A save was refused because another program changed the file: ask whether to reload or keep the text.
+    virtual void fileDidChangeOnDisk(FileInformation&) {}
+    // A save failed (the text stays in the editor, marked as changed, with a recovery copy); error says why.
+    virtual void didFailToSaveFile(FileInformation&, const KRError&) {}
     // Touches are ignored while a file opens.
     virtual void setUserInteractionEnabled(bool) {}
 };

@@ -3,6 +3,7 @@
 #include "files/KRLineEnding.h"
 #include "files/KRTextFileDecoder.h"
 #include "foundation/KRAtomicFile.h"
+#include "foundation/KRLocalizedStrings.h"
 #include "foundation/KRLog.h"
 
 #include <algorithm>
@@ -123,6 +124,8 @@ void KRQuillomatDocument::openWithCompletionHandler(Completion completion) {
 bool KRQuillomatDocument::readFromURL(const std::filesystem::path& url, KRError* error) {
     KRLog("readFromURL:%s error: - isMainThread: %d", url.c_str(),
           std::this_thread::get_id() == mainThreadId() ? 1 : 0);
+    // Taken before reading: a change while the bytes are read counts as a change.
+    const std::optional<KRFileStamp> stamp = KRFileStamp::ofPath(url);
     KRError readError;
     std::optional<std::string> bytes = readFile(url, &readError);
     std::optional<KRDecodedText> decoded;
@@ -147,6 +150,7 @@ bool KRQuillomatDocument::readFromURL(const std::filesystem::path& url, KRError*
     Executor executor;
     {
         std::lock_guard lock(mutex_);
+        diskStamp_ = stamp;
         delegate = delegate_;
         executor = mainExecutor_;
     }
@@ -176,11 +180,19 @@ std::optional<std::u16string> KRQuillomatDocument::contentsForType(std::string_v
 }
 
 bool KRQuillomatDocument::writeContents(const std::optional<std::u16string>& contents,
-                                        const std::filesystem::path& url, KRSaveOperation,
+                                        const std::filesystem::path& url, KRSaveOperation operation,
                                         const std::filesystem::path&, KRError* error) {
     if (!contents) {
         KRLog("  contents == nil");
         if (error) *error = {KRDocumentErrorDomain, KRFileWriteUnknownError, "no text to save"};
+        return false;
+    }
+    const bool ownFile = url == fileURL();
+    if (ownFile && operation == KRSaveOperation::ForOverwriting && changedOnDisk()) {
+        KRLog("not saving %s: another program changed it", url.c_str());
+        if (error)
+            *error = {KRDocumentErrorDomain, KRFileChangedOnDiskError,
+                      KRLocalizedFormat("document.changedOnDisk.error", {fileInfo_->fileName()})};
         return false;
     }
     KRStringEncoding encoding = fileInfo_->encoding();
@@ -189,7 +201,31 @@ bool KRQuillomatDocument::writeContents(const std::optional<std::u16string>& con
     std::optional<std::string> bytes = KREncodeTextFile(*contents, encoding, byteOrderMark_);
     // Text the encoding cannot hold is written as UTF-8 rather than lost; the file keeps its encoding.
     if (!bytes) bytes = KREncodeString(*contents, KRUTF8StringEncoding);
-    return KRWriteFileAtomically(url, *bytes, error, {.keepPermissions = true, .throughSymbolicLinks = true});
+    if (!KRWriteFileAtomically(url, *bytes, error, {.keepPermissions = true, .throughSymbolicLinks = true}))
+        return false;
+    if (ownFile) {
+        std::lock_guard lock(mutex_);
+        diskStamp_ = KRFileStamp::ofPath(url);
+    }
+    return true;
+}
+
+bool KRQuillomatDocument::changedOnDisk() const {
+    std::optional<KRFileStamp> known;
+    {
+        std::lock_guard lock(mutex_);
+        known = diskStamp_;
+    }
+    // A file never read or written here has no version to protect; one that is gone has none either, and
+    // saving makes it again.
+    const std::optional<KRFileStamp> current = KRFileStamp::ofPath(fileURL());
+    return known && current && *current != *known;
+}
+
+void KRQuillomatDocument::adoptDiskVersion() {
+    std::optional<KRFileStamp> stamp = KRFileStamp::ofPath(fileURL());
+    std::lock_guard lock(mutex_);
+    diskStamp_ = stamp;
 }
 
 bool KRQuillomatDocument::saveToURL(const std::filesystem::path& url, KRSaveOperation operation,

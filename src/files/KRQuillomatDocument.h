@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FileInformation.h"
+#include "files/KRFileStamp.h"
 #include "files/KRQuillomatDocumentDelegate.h"
 #include "foundation/KRError.h"
 
@@ -21,6 +22,8 @@ namespace kr {
 inline constexpr const char* KRDocumentErrorDomain = "KRDocumentErrorDomain";
 inline constexpr int64_t KRFileReadUnknownError = 256;
 inline constexpr int64_t KRFileWriteUnknownError = 512;
+// Another program changed the file since it was read or last written here.
+inline constexpr int64_t KRFileChangedOnDiskError = 3072;
 
 enum class KRSaveOperation { ForCreating = 0, ForOverwriting = 1 };
 
@@ -64,9 +67,18 @@ public:
     bool writeContents(const std::optional<std::u16string>& contents, const std::filesystem::path& url,
                        KRSaveOperation operation, const std::filesystem::path& originalContentsURL,
                        KRError* error);
+    // Overwriting refuses (KRFileChangedOnDiskError) when another program changed the file since it was read
+    // or last written here: its version is never replaced unasked.
+    //
     // contentsForType then writeContents, on the calling thread; a failure goes to handleError too.
     bool saveToURL(const std::filesystem::path& url, KRSaveOperation operation, KRError* error = nullptr);
     void handleError(const KRError& error, bool userInteractionPermitted);
+
+    // The file on disk is not the version read or last written here: another program changed or replaced
+    // it (a file that is gone does not count; saving makes it again).
+    bool changedOnDisk() const;
+    // The user chose to keep the text over the other version: the next save writes over it.
+    void adoptDiskVersion();
 
     // Marks the document changed (an edit); periodic saving writes it.
     void updateChangeCount();
@@ -93,6 +105,7 @@ private:
     uint64_t changeCount_ = 0;
     std::chrono::milliseconds autosaveInterval_{30000};
     bool closed_ = false;
+    std::optional<KRFileStamp> diskStamp_; // the version read or last written here
 
     // Work handed to the main executor holds a weak reference to this, so that it does nothing once the
     // document is gone (the executor may run it later, on another thread's schedule).

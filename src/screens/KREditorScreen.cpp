@@ -150,4 +150,13 @@ void KREditorScreen::didFailToOpenFile(FileInformation& file) {
     emit fileFailed();
 }
 
+void KREditorScreen::fileDidChangeOnDisk(FileInformation&) {
+    emit fileChangedOnDisk();
+}
+
+void KREditorScreen::didFailToSaveFile(FileInformation& file, const KRError& error) {
+    KRLog("cannot save %s: %s", file.completeFilePath().c_str(), error.description.c_str());
+    emit saveFailed(QString::fromStdString(error.description));
+}
+
 } // namespace kr

@@ -51,6 +51,10 @@ public:
 signals:
     void fileLoaded();
     void fileFailed();
+    // A save was refused because another program changed the file.
+    void fileChangedOnDisk();
+    // A save failed; message says why in the user's language.
+    void saveFailed(const QString& message);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +70,8 @@ private:
     void setModified(bool modified) override;
     void didOpenFile(FileInformation& file) override;
     void didFailToOpenFile(FileInformation& file) override;
+    void fileDidChangeOnDisk(FileInformation& file) override;
+    void didFailToSaveFile(FileInformation& file, const KRError& error) override;
 
     KRCodeEditorView* editorView_;
     QWidget* accessory_ = nullptr;

@@ -1,6 +1,6 @@
 #include "app/KRApplicationLifecycle.h"
 
-#include "KRAppTestSupport.h"
+#include "KRAppWindowFixture.h"
 #include "app/KRApplicationWindow.h"
 #include "app/KRGettingStartedFile.h"
 #include "editing/KRCodeEditorContentModel.h"
@@ -19,45 +19,7 @@
 namespace kr::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-class KRApplicationLifecycleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::error_code error;
-        fs::remove_all(KRPaths::documentsFolder(), error);
-        fs::create_directories(KRPaths::documentsFolder());
-        (void)KRSettingsStore::standard().removeObject("LastFile");
-        (void)KRSettingsStore::standard().removeObject(KRGettingStartedFile::kSettingKey);
-        makeWindow();
-    }
-
-    void makeWindow() {
-        lifecycle.reset();
-        window.reset();
-        window = std::make_unique<KRApplicationWindow>(false, std::nullopt, false, QSize(390, 700));
-        lifecycle = std::make_unique<KRApplicationLifecycle>(*window);
-        window->show();
-    }
-
-    KREditorScreen& editor() { return window->editorScreen(); }
-    KRCodeEditorContentModel& model() { return editor().editorView().editorContentView()->model(); }
-
-    // The path of the file open in the editor once its open has completed, or empty.
-    fs::path openFilePath() {
-        KRDocumentSession& session = editor().session();
-        return session.opening() || !session.currentFile() ? fs::path()
-                                                           : session.currentFile()->completeFilePath();
-    }
-
-    void openAndWait(const fs::path& path) {
-        window->openFile(path);
-        ASSERT_TRUE(waitUntil([&] { return openFilePath() == path; })) << path;
-    }
-
-    std::unique_ptr<KRApplicationWindow> window;
-    std::unique_ptr<KRApplicationLifecycle> lifecycle;
-};
+using KRApplicationLifecycleTest = KRAppWindowFixture;
 
 TEST_F(KRApplicationLifecycleTest, ResigningActiveSavesTheEditedFile) {
     const fs::path file = KRPaths::documentsFolder() / "notes.txt";

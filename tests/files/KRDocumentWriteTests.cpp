@@ -134,6 +134,35 @@ TEST_F(KRDocumentWriteTest, AFileReplacedByAFolderIsNotTouched) {
     EXPECT_EQ(othersIn(documents(), "a.txt").size(), 0u);
 }
 
+// Another program's version is never written over unasked; the user's choice to keep theirs lifts that,
+// and a file that is gone is simply made again.
+TEST_F(KRDocumentWriteTest, AFileAnotherProgramChangedIsNotWrittenOverUntilTheUserKeepsTheText) {
+    const fs::path file = documents() / "shared.txt";
+    writeBytes(file, "one\n");
+    auto document = openDocument(file);
+    EXPECT_FALSE(document->changedOnDisk());
+    delegate.prefix = u"mine ";
+    ASSERT_TRUE(document->saveToURL(file, KRSaveOperation::ForOverwriting));
+    EXPECT_FALSE(document->changedOnDisk()) << "its own save is not another program's change";
+
+    writeBytes(file, "theirs\n");
+    EXPECT_TRUE(document->changedOnDisk());
+    KRError error;
+    EXPECT_FALSE(document->saveToURL(file, KRSaveOperation::ForOverwriting, &error));
+    EXPECT_EQ(error.code, KRFileChangedOnDiskError);
+    EXPECT_EQ(readBytes(file), "theirs\n");
+
+    document->adoptDiskVersion();
+    EXPECT_FALSE(document->changedOnDisk());
+    ASSERT_TRUE(document->saveToURL(file, KRSaveOperation::ForOverwriting, &error)) << error.description;
+    EXPECT_EQ(readBytes(file), "mine one\n");
+
+    fs::remove(file);
+    EXPECT_FALSE(document->changedOnDisk());
+    ASSERT_TRUE(document->saveToURL(file, KRSaveOperation::ForOverwriting, &error)) << error.description;
+    EXPECT_EQ(readBytes(file), "mine one\n");
+}
+
 TEST_F(KRDocumentWriteTest, SavingKeepsPermissionsAndWritesThroughLinks) {
     const fs::path target = documents() / "real" / "script.sh";
     writeBytes(target, "echo one\n");
