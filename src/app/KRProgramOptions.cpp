@@ -2,6 +2,8 @@
 
 #include "foundation/KRPaths.h"
 
+#include <QUrl>
+
 #include <charconv>
 #include <string_view>
 
@@ -77,9 +79,19 @@ std::optional<KRProgramOptions> KRProgramOptions::parse(std::span<char* const> a
         } else if (argument.size() > 1 && argument.starts_with("-")) {
             *message = "unknown option '" + std::string(argument) + "'";
             return std::nullopt;
-        } else if (options.file) {
+        } else if (options.file || options.address) {
             *message = "only one FILE, not also '" + std::string(argument) + "'";
             return std::nullopt;
+        } else if (argument.starts_with("quillomat:")) {
+            options.address = std::string(argument);
+        } else if (argument.starts_with("file://")) {
+            // The desktop hands files over as addresses.
+            const QUrl url(QString::fromUtf8(argument.data(), static_cast<qsizetype>(argument.size())));
+            if (!url.isLocalFile()) {
+                *message = "not a local file: '" + std::string(argument) + "'";
+                return std::nullopt;
+            }
+            options.file = url.toLocalFile().toStdString();
         } else {
             options.file = std::string(argument);
         }

@@ -11,8 +11,9 @@ namespace kr {
 
 // The command line of the quillomat program.
 struct KRProgramOptions {
-    std::optional<std::filesystem::path> file;
-    std::optional<std::string> formFactor; // "phone" or "tablet"; none: from the window's width
+    std::optional<std::filesystem::path> file; // a path, or a file:// address made one
+    std::optional<std::string> address;        // a "quillomat:" address to import
+    std::optional<std::string> formFactor;     // "phone" or "tablet"; none: from the window's width
     std::optional<std::filesystem::path> screenshot;
     QSize size{800, 600};
     double scale = 1; // device pixels per logical pixel

@@ -2,8 +2,10 @@
 #include "app/KRApplicationWindow.h"
 #include "app/KRProgramOptions.h"
 #include "app/KRScreenshot.h"
+#include "app/KRSingleInstance.h"
 #include "app/KRTerminationSignals.h"
 #include "app/KRTestTyping.h"
+#include "app/KRURLImport.h"
 #include "editorview/KRCodeEditorApplication.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -73,6 +76,13 @@ int main(int argc, char** argv) {
 
     kr::KRPreviewSchemeHandler::registerScheme();
     kr::KRCodeEditorApplication application(argc, argv);
+    // One program per root: a later start hands its file to the running one and ends.
+    std::unique_ptr<kr::KRSingleInstance> instance;
+    if (!options->screenshot && !options->address) {
+        if (kr::KRSingleInstance::handOver(options->file)) return 0;
+        instance = std::make_unique<kr::KRSingleInstance>();
+        (void)instance->listen();
+    }
     std::optional<bool> tablet;
     if (options->formFactor) tablet = *options->formFactor == "tablet";
     kr::KRApplicationWindow window(tablet, options->theme, !options->screenshot, options->size);
@@ -85,7 +95,25 @@ int main(int argc, char** argv) {
     QObject::connect(&terminationSignals, &kr::KRTerminationSignals::received, &lifecycle,
                      &kr::KRApplicationLifecycle::terminate);
     kr::typeTestTextWhenLoaded(window);
+    if (instance) {
+        QObject::connect(instance.get(), &kr::KRSingleInstance::fileHandedOver, &window,
+                         [&window](const std::optional<std::filesystem::path>& file) {
+                             if (file) window.openFile(*file);
+                             window.showNormal();
+                             window.raise();
+                             window.activateWindow();
+                         });
+    }
+    kr::KRURLImport import;
+    QObject::connect(&import, &kr::KRURLImport::imported, &window,
+                     [&window](const std::filesystem::path& file) { window.openFile(file); });
     window.show();
-    lifecycle.finishLaunching(options->file);
+    if (options->address && import.start(QString::fromStdString(*options->address))) {
+        lifecycle.finishLaunching(std::nullopt);
+    } else {
+        if (options->address)
+            std::fprintf(stderr, "quillomat: not an address to import: %s\n", options->address->c_str());
+        lifecycle.finishLaunching(options->file);
+    }
     return application.exec();
 }
