@@ -50,8 +50,9 @@ TEST(KRSingleInstanceTests, OnlyAShortAbsolutePathOrNothingIsTakenFromTheSocket)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         EXPECT_EQ(received.size(), message.accepted ? 1u : 0u) << message.name;
-        if (message.accepted && !received.empty() && message.bytes.size() > 1)
+        if (message.accepted && !received.empty() && message.bytes.size() > 1) {
             EXPECT_EQ(received[0], fs::path(message.bytes.chopped(1).toStdString())) << message.name;
+        }
         QObject::disconnect(&instance, &KRSingleInstance::fileHandedOver, nullptr, nullptr);
         socket.abort();
     }
