@@ -6,6 +6,7 @@
 #include "app/KRTerminationSignals.h"
 #include "app/KRTestTyping.h"
 #include "app/KRURLImport.h"
+#include "app/KRVncLoopbackGuard.h"
 #include "editorview/KRCodeEditorApplication.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -62,20 +64,37 @@ int main(int argc, char** argv) {
     if (options->screenshot) {
         if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QT_SCALE_FACTOR", std::to_string(options->scale).c_str(), 1);
-    } else if (!hasDisplay()) {
+    }
+    std::optional<int> vncPort;
+    if (!options->screenshot && !hasDisplay()) {
         const int port = freePort();
+        vncPort = port;
         const std::string platform = "vnc:size=" + std::to_string(options->size.width()) + "x" +
                                      std::to_string(options->size.height()) + ":port=" + std::to_string(port);
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         std::printf(
-            "quillomat: no display; serving the window over VNC on port %d (unencrypted, no password: "
-            "reach it through an SSH tunnel)\n",
+            "quillomat: no display; serving the window over VNC on 127.0.0.1 port %d (this machine only, "
+            "no password: reach it through an SSH tunnel)\n",
             port);
         std::fflush(stdout);
     }
 
     kr::KRPreviewSchemeHandler::registerScheme();
     kr::KRCodeEditorApplication application(argc, argv);
+    if (vncPort) {
+        // Qt's VNC server starts listening from the first event-loop turn; this call is queued after it,
+        // so the socket is on loopback before any connection can be accepted.
+        QMetaObject::invokeMethod(
+            &application,
+            [port = *vncPort] {
+                std::string error;
+                if (kr::KRVncLoopbackGuard::restrictToLoopback(port, &error)) return;
+                std::fprintf(stderr, "quillomat: cannot keep VNC to this machine (%s); quitting\n",
+                             error.c_str());
+                QCoreApplication::exit(1);
+            },
+            Qt::QueuedConnection);
+    }
     // One program per root: a later start hands its file to the running one and ends.
     std::unique_ptr<kr::KRSingleInstance> instance;
     if (!options->screenshot && !options->address) {
