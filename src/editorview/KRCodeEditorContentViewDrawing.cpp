@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 
 namespace kr {
@@ -106,9 +107,29 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
     KRRoundedRects markedOutline;
     struct SearchMark {
         QRectF rect;
+        uint32_t visualLine;
         bool emphasised;
     };
     std::vector<SearchMark> searchMarks;
+    const QColor highlight =
+        toQColor(theme ? theme->searchHighlightColor() : std::nullopt, QColor(255, 220, 0));
+    // On a dark background light letters lie on the mark: it is fainter there, and outlined in its own
+    // colour rather than white.
+    const bool darkBackground = background.lightnessF() < 0.5f;
+    QColor markStroke = darkBackground ? highlight : QColor(Qt::white);
+    if (darkBackground) markStroke.setAlphaF(0.6f);
+    const auto drawSearchMark = [&](const SearchMark& mark) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath path;
+        path.addRoundedRect(mark.rect, 6, 6);
+        QColor fill = highlight;
+        const float strong = darkBackground ? 0.35f : 0.6f;
+        fill.setAlphaF(searchResult && !mark.emphasised ? 0.1f : strong);
+        painter.fillPath(path, fill);
+        painter.strokePath(path, QPen(markStroke, 1));
+        painter.restore();
+    };
     bool heightChanged = false;
     const float bottom = static_cast<float>(clip.bottom()) - insets.top;
 
@@ -156,8 +177,8 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
             lineHeight = ch;
         } else {
             const auto* layout = static_cast<const KRQtLineLayout*>(entry->layout.get());
-            layout->draw(painter, QPointF(textX, lineY), clip, *entry->string, textWidth, cw,
-                         showTabCharacter_);
+            // The line's search marks go between its backgrounds and its text, so the letters stay legible.
+            searchMarks.clear();
             float vy = lineY;
             const std::span<const KRVisualLine> visualLines = layout->visualLines();
             for (uint32_t k = 0; k < visualLines.size(); ++k) {
@@ -181,16 +202,25 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
                                                     });
                      it != results.end() && it->foundRange.location < end; ++it)
                     if (overlaps(it->foundRange, start, end))
-                        searchMarks.push_back({pieceRect(it->foundRange).adjusted(-4.5, 0.5, 4.5, -0.5),
+                        searchMarks.push_back({pieceRect(it->foundRange).adjusted(-4.5, 0.5, 4.5, -0.5), k,
                                                searchResult && searchResult->foundRange == it->foundRange});
-                if (showInvisibles_ && k + 1 == visualLines.size() && theme) {
-                    // The line's end.
-                    painter.setPen(toQColor(theme->invisiblesColor(), QColor(190, 190, 190)));
-                    const float x = textX + layout->offsetOfIndex(k, visual.range.end());
-                    painter.drawText(QPointF(x + 1, vy + ch * 0.8f), QStringLiteral("\u00AC"));
-                }
                 vy += visual.height;
                 lineHeight += visual.height;
+            }
+            const auto drawMarks = [&](uint32_t k) {
+                for (const SearchMark& mark : searchMarks)
+                    if (mark.visualLine == k) drawSearchMark(mark);
+            };
+            layout->draw(painter, QPointF(textX, lineY), clip, *entry->string, textWidth, cw,
+                         showTabCharacter_,
+                         searchMarks.empty() ? std::function<void(uint32_t)>() : drawMarks);
+            if (showInvisibles_ && theme && !visualLines.empty()) {
+                // The line's end.
+                const uint32_t k = static_cast<uint32_t>(visualLines.size() - 1);
+                painter.setPen(toQColor(theme->invisiblesColor(), QColor(190, 190, 190)));
+                const float x = textX + layout->offsetOfIndex(k, visualLines[k].range.end());
+                painter.drawText(QPointF(x + 1, lineY + lineHeight - visualLines[k].height + ch * 0.8f),
+                                 QStringLiteral("\u00AC"));
             }
             if (lineHeight <= 0) lineHeight = ch;
         }
@@ -199,22 +229,6 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
             heightChanged = true;
         }
         top += lineHeight;
-    }
-
-    // Search results over the text.
-    if (!searchMarks.empty() && theme) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const QColor highlight = toQColor(theme->searchHighlightColor(), QColor(255, 220, 0));
-        for (const SearchMark& mark : searchMarks) {
-            QPainterPath path;
-            path.addRoundedRect(mark.rect, 6, 6);
-            QColor fill = highlight;
-            fill.setAlphaF(searchResult ? (mark.emphasised ? 0.6f : 0.1f) : 0.6f);
-            painter.fillPath(path, fill);
-            painter.strokePath(path, QPen(Qt::white, 1));
-        }
-        painter.restore();
     }
 
     QColor selectionFill = selectionColor;

@@ -113,7 +113,8 @@ uint32_t KRQtLineLayout::indexNearestToOffset(uint32_t visualLine, float x) cons
 }
 
 void KRQtLineLayout::draw(QPainter& painter, QPointF origin, const QRectF& clip, const KRAttributedLine& line,
-                          float textRectWidth, float characterWidth, bool showTabs) const {
+                          float textRectWidth, float characterWidth, bool showTabs,
+                          const std::function<void(uint32_t visualLine)>& underText) const {
     std::lock_guard lock(mutex_);
     std::optional<KRColor> lastBackgroundOfPreviousLine;
     for (size_t k = 0; k < visualLines_.size() && k < static_cast<size_t>(layout_->lineCount()); ++k) {
@@ -183,6 +184,7 @@ void KRQtLineLayout::draw(QPainter& painter, QPointF origin, const QRectF& clip,
             painter.restore();
         }
 
+        if (underText) underText(static_cast<uint32_t>(k));
         textLine.draw(&painter, origin);
     }
 }

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,8 +35,11 @@ public:
 
     // Draws the visual lines meeting clip, from the line's text origin: the runs' backgrounds (joined into
     // bands over lines and up to the text's edges), underlines, tab marks when showTabs, then the text.
+    // underText, when given, paints a visual line's marks (search results) between its backgrounds and its
+    // text; it must not call back into this layout.
     void draw(QPainter& painter, QPointF origin, const QRectF& clip, const KRAttributedLine& line,
-              float textRectWidth, float characterWidth, bool showTabs) const;
+              float textRectWidth, float characterWidth, bool showTabs,
+              const std::function<void(uint32_t visualLine)>& underText = {}) const;
 
 private:
     float offsetLocked(uint32_t visualLine, uint32_t index) const;

@@ -3,7 +3,9 @@
 #include "editing/KRCodeEditorContentModel.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
+#include "editorview/KRQtColor.h"
 #include "foundation/KRLocalizedStrings.h"
+#include "syntax/KRSyntaxTheme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +22,8 @@ constexpr int kSideInset = 8;
 constexpr double kPictureRadius = 8;
 // Pictures kept: a few screens' worth.
 constexpr int kKeptPictures = 96;
+// The least room left and right of the text in a picture.
+constexpr double kPictureMargin = 4;
 
 } // namespace
 
@@ -73,23 +77,36 @@ QImage KRSearchResultList::pictureForRow(int row) {
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
 
-    // The editor's drawing of the rectangle of the picture's size around the result's first line piece,
-    // at the editor's unzoomed size; it starts no further left than the line numbers, so a result near
-    // a line's start shows the line from its beginning.
     KRCodeEditorContentView* content = editor_.editorContentView();
-    const KRRect first = content->model().geometry().firstRectForRange(result.foundRange);
-    const QPointF centre(first.x + first.width / 2, first.y + first.height / 2);
-    const QRectF clip(std::max(0.0, centre.x() - size.width() / 2.0), centre.y() - size.height() / 2.0,
-                      size.width(), size.height());
+    KRCodeEditorContentModel& model = content->model();
+    const KRPictureFrame frame = pictureFrame(result.foundRange, size);
+    const KRSyntaxTheme* theme = model.theme().get();
+
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(QPointF(0, 0), size), kPictureRadius, kPictureRadius);
     painter.setClipPath(shape);
-    painter.save();
-    painter.translate(-clip.topLeft());
-    (void)content->drawWithClipRect(painter, clip, false, &result, nullptr);
-    painter.restore();
+    painter.fillRect(QRectF(QPointF(0, 0), size),
+                     toQColor(theme ? theme->backgroundColor() : std::nullopt, Qt::white));
+    // The editor's own drawing of the band of whole lines; the line numbers keep their place when the
+    // text is moved sideways to the result.
+    const auto drawPart = [&](const QRectF& contentClip, double shift) {
+        if (contentClip.width() <= 0) return;
+        painter.save();
+        painter.translate(-frame.originX - shift, frame.yOffset);
+        painter.setClipRect(contentClip.translated(shift, 0), Qt::IntersectClip);
+        (void)content->drawWithClipRect(painter, contentClip.translated(shift, 0), false, &result, nullptr);
+        painter.restore();
+    };
+    if (frame.textShift > 0) {
+        const double gutter = frame.textX - frame.originX;
+        drawPart(QRectF(frame.originX, frame.band.top(), gutter, frame.band.height()), 0);
+        drawPart(QRectF(frame.textX, frame.band.top(), frame.band.width() - gutter, frame.band.height()),
+                 frame.textShift);
+    } else {
+        drawPart(frame.band, 0);
+    }
     painter.setClipping(false);
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
     painter.drawPath(shape);
@@ -97,6 +114,35 @@ QImage KRSearchResultList::pictureForRow(int row) {
     ++picturesDrawn_;
     pictures_.insert(row, new QImage(image));
     return image;
+}
+
+KRSearchResultList::KRPictureFrame KRSearchResultList::pictureFrame(KRRange found, QSize size) const {
+    KRCodeEditorGeometry& geometry = editor_.editorContentView()->model().geometry();
+    const KRRect first = geometry.firstRectForRange(found);
+    const KRSize cell = geometry.characterSize();
+    const KREdgeInsets insets = geometry.edgeInsets();
+    KRPictureFrame frame;
+    frame.textX = insets.left + geometry.gutterWidth();
+    // Lines wrap at the canvas's width: the picture shows the line numbers and the text from the left
+    // margin to the right one, centred, so no wrapped line loses its start. The margins are what gives
+    // when the picture is narrower than the editor.
+    const double left = insets.left, needed = geometry.canvasSize().width - insets.left - insets.right;
+    const double spare = size.width() - needed;
+    frame.originX = left - std::min(std::max(spare / 2, kPictureMargin), left);
+    if (spare < 2 * kPictureMargin) {
+        // Wider than the picture (a fixed wrapping width): the text moves left just enough to show the
+        // result and a few characters after it, never past the result's start; the numbers stay.
+        const double wanted = first.x + first.width + 3 * cell.width - (frame.originX + size.width());
+        const double limit = std::max(0.0, static_cast<double>(first.x) - frame.textX - 3 * cell.width);
+        frame.textShift = std::clamp(wanted, 0.0, limit);
+    }
+    // Whole visual lines only, the result's in the middle, the band centred in the picture.
+    const double lineHeight = std::max(1.0f, cell.height);
+    const int lines = std::max(1, static_cast<int>(size.height() / lineHeight));
+    const double top = first.y - ((lines - 1) / 2) * lineHeight;
+    frame.band = QRectF(frame.originX, top, size.width(), lines * lineHeight);
+    frame.yOffset = (size.height() - frame.band.height()) / 2 - top;
+    return frame;
 }
 
 void KRSearchResultList::paintEvent(QPaintEvent* event) {

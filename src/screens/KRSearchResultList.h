@@ -56,6 +56,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Where a result's picture comes from, in the editor's unzoomed content coordinates: a band of whole
+    // visual lines around the result's first line, from originX, moved down by yOffset; with a textShift
+    // the text (not the line numbers left of textX) is moved left by that much.
+    struct KRPictureFrame {
+        QRectF band;
+        double originX = 0;
+        double yOffset = 0;
+        double textX = 0;
+        double textShift = 0;
+    };
+    KRPictureFrame pictureFrame(KRRange found, QSize size) const;
     void updateScrollBar();
 
     KRCodeEditorView& editor_;

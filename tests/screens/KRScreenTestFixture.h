@@ -19,6 +19,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,14 +28,14 @@ namespace kr::test {
 // A navigation stack at phone size holding an editor screen with a real file of a temporary folder.
 class KRScreenTestFixture : public ::testing::Test {
 protected:
-    void openFile(std::string_view text, const std::string& name, QSize size = kPhoneSize) {
+    void openFile(std::string_view text, const std::string& name, QSize size = kPhoneSize,
+                  const std::optional<std::string>& theme = std::nullopt) {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath(QString::fromStdString(name)).toStdString();
         std::ofstream(path, std::ios::binary) << text;
         stack = std::make_unique<KRNavigationStack>();
         stack->resize(size);
-        editorScreen =
-            new KREditorScreen(size.width() >= KREditorScreen::kPhoneWidthLimit, std::nullopt, false);
+        editorScreen = new KREditorScreen(size.width() >= KREditorScreen::kPhoneWidthLimit, theme, false);
         stack->push(editorScreen);
         stack->show();
         QApplication::setActiveWindow(stack.get());

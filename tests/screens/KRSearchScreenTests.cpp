@@ -8,6 +8,8 @@
 #include "screens/KRSymbolListScreen.h"
 
 #include "KRScreenTestFixture.h"
+#include "editorview/KRQtColor.h"
+#include "syntax/KRSyntaxTheme.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,6 +84,53 @@ TEST_F(KRSearchScreenTests, TypingSearchesLiveAndDrawsPicturesOfTheVisibleResult
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(screen->replaceAllButton()->isEnabled());
     saveScreenPicture(*stack, "search-nothing-found-phone");
+}
+
+// A picture shows whole lines: its top and bottom edges and its left margin are the editor's background,
+// never a piece of a line above or below nor text moved left out of sight, wherever the result lies in a
+// line that wraps; and the result's mark lies behind its letters, which keep their colour.
+TEST_F(KRSearchScreenTests, PicturesShowWholeLinesFromTheirStartWithMarksBehindTheText) {
+    std::string text;
+    for (int i = 1; i <= 9; ++i)
+        text += "kiwi " + std::string(30, 'a') + " kiwi " + std::string(30, 'b') + " kiwi\n";
+    openFile(text, "wrapped.txt");
+    KRSearchScreen* screen = pushSearch();
+    type(screen, "kiwi");
+    KRSearchResultList* list = screen->resultList();
+    ASSERT_EQ(list->count(), 27);
+    const QColor background = toQColor(model().theme()->backgroundColor(), Qt::white);
+    const auto isBackground = [&](QRgb pixel) {
+        const QColor c(pixel);
+        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue()) <
+               12;
+    };
+    for (int row : {12, 13, 14}) { // the start, the middle and the end of line 5
+        SCOPED_TRACE(row);
+        const QImage picture = list->pictureForRow(row);
+        const qreal ratio = picture.devicePixelRatio();
+        const int width = picture.width(), height = picture.height();
+        const int corner = static_cast<int>(10 * ratio);
+        for (int x = corner; x < width - corner; ++x)
+            for (int y : {static_cast<int>(1.5 * ratio), height - 1 - static_cast<int>(1.5 * ratio)})
+                ASSERT_TRUE(isBackground(picture.pixel(x, y))) << "edge row " << y << " at x " << x;
+        for (int y = corner; y < height - corner; ++y)
+            for (int x = static_cast<int>(1.5 * ratio); x < static_cast<int>(12 * ratio); ++x)
+                ASSERT_TRUE(isBackground(picture.pixel(x, y))) << "left margin at " << x << ", " << y;
+        // The emphasised mark: its yellow pixels, and the darkest pixel among them is a letter's own.
+        QRect mark;
+        for (int y = corner; y < height - corner; ++y)
+            for (int x = 0; x < width; ++x) {
+                const QColor c(picture.pixel(x, y));
+                if (c.red() > 200 && c.green() > 170 && c.blue() < 170) mark |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(mark.isEmpty());
+        int darkest = 255;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x)
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        EXPECT_LT(darkest, 80);
+    }
 }
 
 TEST_F(KRSearchScreenTests, TheFourOptionsFromTheirScreenChangeTheResultsAtOnce) {
@@ -244,17 +293,23 @@ TEST_F(KRSearchScreenTests, TheToolbarOpensTheSearchAndTheSymbolList) {
 }
 
 TEST_F(KRSearchScreenTests, PicturesAtPhoneAndTabletSize) {
-    for (const auto& [size, name] :
-         {std::pair{kPhoneSize, "search-phone"}, std::pair{kTabletSize, "search-tablet"}}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        QSize size;
+        const char* name;
+        std::optional<std::string> theme;
+    };
+    for (const Case& c :
+         {Case{kPhoneSize, "search-phone", std::nullopt}, Case{kTabletSize, "search-tablet", std::nullopt},
+          Case{kPhoneSize, "search-phone-dark", "One Dark Pro"}}) {
+        SCOPED_TRACE(c.name);
         std::ifstream source(std::string(QUILLOMAT_SOURCE_DIR) + "/src/screens/KRSearchScreen.cpp");
         const std::string code((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(code.empty());
-        openFile(code, "KRSearchScreen.cpp", size);
+        openFile(code, "KRSearchScreen.cpp", c.size, c.theme);
         KRSearchScreen* screen = pushSearch();
         type(screen, "replace");
         EXPECT_GT(screen->resultList()->count(), 5);
-        saveScreenPicture(*stack, name);
+        saveScreenPicture(*stack, c.name);
     }
 }
 
