@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,8 +13,21 @@ namespace kr {
 
 namespace {
 
+// A bar button stays flat while hovered or focused, as on a touch screen, where a pointer resting over
+// it (or Qt's idea of one) means nothing; only a press shows.
+class KRFlatBarButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void initStyleOption(QStyleOptionToolButton* option) const override {
+        QToolButton::initStyleOption(option);
+        option->state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    }
+};
+
 QToolButton* barButton(QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new KRFlatBarButton(parent);
     button->setAutoRaise(true);
     button->setMinimumSize(KRNavigationStack::kMinimumTouchSize, KRNavigationStack::kMinimumTouchSize);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);

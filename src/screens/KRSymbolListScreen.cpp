@@ -38,10 +38,14 @@ KRSymbolListScreen::KRSymbolListScreen(KRCodeEditorView& editor, QWidget* parent
     setObjectName("symbolListScreen");
     setWindowTitle(QString::fromStdString(KRLocalizedString("symbollist.title")));
     addSymbolMappingWithScopeSelectorString("meta.function, meta.method", "symbol_list_function");
-    addSymbolMappingWithScopeSelectorString("meta.class, meta.interface-or-protocol", "symbol_list_class");
-    addSymbolMappingWithScopeSelectorString(
-        "meta.module, meta.directive.module, source meta.implementation entity.name.type",
-        "symbol_list_module");
+    // C and C++ grammars name a class, struct or namespace by its block and its name, not meta.class.
+    addSymbolMappingWithScopeSelectorString("meta.class, meta.interface-or-protocol, meta.block.class, "
+                                            "meta.block.struct, meta.block.union, entity.name.type.class, "
+                                            "entity.name.type.struct, entity.name.type.union",
+                                            "symbol_list_class");
+    addSymbolMappingWithScopeSelectorString("meta.module, meta.directive.module, source meta.implementation "
+                                            "entity.name.type, meta.block.namespace, entity.name.namespace",
+                                            "symbol_list_module");
     addSymbolMappingWithScopeSelectorString("meta.directive.define, meta.preprocessor", "symbol_list_define");
     addSymbolMappingWithScopeSelectorString("meta.tag", "symbol_list_tag");
     unknownImage_ = KRSymbolIcons::imageNamed(kUnknownImage, devicePixelRatioF());

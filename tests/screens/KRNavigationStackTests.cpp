@@ -116,5 +116,27 @@ TEST(KRNavigationStackTests, TheTopScreensActionsAreTouchSizedButtonsInTheBar) {
         EXPECT_NE(candidate->defaultAction(), search);
 }
 
+// On a touch screen a pointer resting over a button means nothing: the back and title buttons look the
+// same with the pointer over them, as the bar's other buttons do.
+TEST(KRNavigationStackTests, BarButtonsStayFlatUnderThePointer) {
+    KRNavigationStack stack;
+    stack.push(screenTitled("Files"));
+    stack.push(screenTitled("Notes"));
+    stack.resize(kPhoneSize);
+    stack.show();
+    QCoreApplication::processEvents();
+    for (const char* name : {"backButton", "titleButton"}) {
+        SCOPED_TRACE(name);
+        QToolButton* bar = button(stack, name);
+        ASSERT_TRUE(bar);
+        const QImage away = bar->grab().toImage();
+        bar->setAttribute(Qt::WA_UnderMouse, true);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(bar, &enter);
+        EXPECT_EQ(bar->grab().toImage(), away);
+        bar->setAttribute(Qt::WA_UnderMouse, false);
+    }
+}
+
 } // namespace
 } // namespace kr::test

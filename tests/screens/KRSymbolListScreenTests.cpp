@@ -87,6 +87,20 @@ TEST_F(KRSymbolListScreenTests, IconsByScopeSelectorTheBestScoreWinning) {
         {"Module", {"source.ruby", "meta.module.ruby"}, "symbol_list_module"},
         {"Tag", {"text.html.basic", "meta.tag.structure.html"}, "symbol_list_tag"},
         {"NoRule", {"text.html.markdown", "markup.heading.markdown"}, "symbol_list_unknown"},
+        // C++ names its classes and namespaces by their blocks; a method inside stays a function.
+        {"CppClass",
+         {"source.cpp", "meta.block.class.cpp", "meta.head.class.cpp", "entity.name.type.class.cpp"},
+         "symbol_list_class"},
+        {"CppStruct",
+         {"source.cpp", "meta.block.struct.cpp", "entity.name.type.struct.cpp"},
+         "symbol_list_class"},
+        {"CppNamespace",
+         {"source.cpp", "meta.block.namespace.cpp", "meta.head.namespace.cpp", "entity.name.namespace.cpp"},
+         "symbol_list_module"},
+        {"CppMethodInClassInNamespace",
+         {"source.cpp", "meta.block.namespace.cpp", "meta.block.class.cpp", "meta.body.class.cpp",
+          "meta.function.definition.cpp", "entity.name.function.definition.cpp"},
+         "symbol_list_function"},
     };
     for (const IconCase& c : cases) {
         SCOPED_TRACE(c.name);
