@@ -35,7 +35,7 @@ KRRegexSet::~KRRegexSet() {
 }
 
 int KRRegexSet::search(std::string_view subject, size_t start, unsigned searchOptions, size_t& matchStart) {
-    if (count_ == 0 || start >= subject.size()) return kNoMatch;
+    if (count_ == 0 || start > subject.size()) return kNoMatch;
     // The library wants a parameter object per expression; the thread's one object serves them all, and it
     // stays the same object, so the list only grows.
     thread_local std::vector<OnigMatchParam*> parameters;

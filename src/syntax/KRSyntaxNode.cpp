@@ -103,9 +103,10 @@ const KRRegularExpression* alternationFinder() {
 } // namespace
 
 KRSyntaxNode::KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
-                           KRSyntaxDefinitionCollection* syntaxDefinitionCollection)
+                           KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                           KRSyntaxNode* repositoryScope)
     : rootSyntaxNode_(rootSyntaxNode ? rootSyntaxNode : this),
-      syntaxDefinitionCollection_(syntaxDefinitionCollection) {
+      syntaxDefinitionCollection_(syntaxDefinitionCollection), enclosingRepositoryScope_(repositoryScope) {
     matchString_ = textFor(dictionary, "match");
     beginString_ = textFor(dictionary, "begin");
     name_ = textFor(dictionary, "name");
@@ -127,10 +128,12 @@ KRSyntaxNode::KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyn
     if (auto it = dictionary.find("patterns"); it != dictionary.end() && it->second.isArray()) {
         rawPatternsArray_ = std::move(*it->second.asMutableArray());
     }
+    opensRepositoryScope_ = !matchString_ && !beginString_ && lookup(dictionary, "repository") &&
+                            lookup(dictionary, "repository")->isDictionary();
     const auto capturesFor = [&](std::string_view key) {
         const KRValue* value = lookup(dictionary, key);
         return parseCaptures(value ? value->asDictionary() : nullptr, rootSyntaxNode_,
-                             syntaxDefinitionCollection_);
+                             syntaxDefinitionCollection_, repositoryScopeForNestedRules());
     };
     captures_ = capturesFor("captures");
     beginCaptures_ = capturesFor("beginCaptures");
@@ -159,7 +162,8 @@ std::string KRSyntaxNode::description() {
 
 std::optional<KRSyntaxNode::Captures>
 KRSyntaxNode::parseCaptures(const KRValue::Dictionary* dictionary, KRSyntaxNode* rootSyntaxNode,
-                            KRSyntaxDefinitionCollection* syntaxDefinitionCollection) {
+                            KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                            KRSyntaxNode* repositoryScope) {
     if (!dictionary) return std::nullopt;
     Captures captures;
     for (const auto& [key, value] : *dictionary) {
@@ -179,8 +183,9 @@ KRSyntaxNode::parseCaptures(const KRValue::Dictionary* dictionary, KRSyntaxNode*
         if (const KRValue* patterns = lookup(*value.asDictionary(), "patterns");
             patterns && patterns->isArray() && rootSyntaxNode) {
             // Only its rules count: the group's scope is the capture's name.
-            capture.rule = std::make_shared<KRSyntaxNode>(KRValue::Dictionary{{"patterns", *patterns}},
-                                                          rootSyntaxNode, syntaxDefinitionCollection);
+            capture.rule =
+                std::make_shared<KRSyntaxNode>(KRValue::Dictionary{{"patterns", *patterns}}, rootSyntaxNode,
+                                               syntaxDefinitionCollection, repositoryScope);
         }
         captures.push_back(std::move(capture));
     }
@@ -189,13 +194,19 @@ KRSyntaxNode::parseCaptures(const KRValue::Dictionary* dictionary, KRSyntaxNode*
 }
 
 KRSyntaxRuleRef KRSyntaxNode::makeRule(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
-                                       KRSyntaxDefinitionCollection* syntaxDefinitionCollection) {
+                                       KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                                       KRSyntaxNode* repositoryScope) {
     // An include ignores every other key of its entry.
     if (const KRValue* include = lookup(dictionary, "include"); include && include->isString()) {
         return std::make_shared<KRSyntaxProxy>(*include->asString(), rootSyntaxNode,
-                                               syntaxDefinitionCollection);
+                                               syntaxDefinitionCollection, repositoryScope);
     }
-    return std::make_shared<KRSyntaxNode>(std::move(dictionary), rootSyntaxNode, syntaxDefinitionCollection);
+    return std::make_shared<KRSyntaxNode>(std::move(dictionary), rootSyntaxNode, syntaxDefinitionCollection,
+                                          repositoryScope);
+}
+
+KRSyntaxNode* KRSyntaxNode::repositoryScopeForNestedRules() {
+    return opensRepositoryScope_ ? this : enclosingRepositoryScope_;
 }
 
 void KRSyntaxNode::parsePatterns() {
@@ -208,8 +219,8 @@ void KRSyntaxNode::parsePatterns() {
             KRValue::Dictionary* dictionary = entry.asMutableDictionary();
             if (!dictionary) continue;
             if (isDisabled(*dictionary)) continue;
-            patterns.push_back(
-                makeRule(std::move(*dictionary), rootSyntaxNode_, syntaxDefinitionCollection_));
+            patterns.push_back(makeRule(std::move(*dictionary), rootSyntaxNode_, syntaxDefinitionCollection_,
+                                        repositoryScopeForNestedRules()));
         }
         patterns_ = std::move(patterns);
         rawPatternsArray_.reset();
@@ -226,7 +237,8 @@ void KRSyntaxNode::parseRepository() {
             KRValue::Dictionary* dictionary = value.asMutableDictionary();
             KRValue::Dictionary entry = dictionary ? std::move(*dictionary) : KRValue::Dictionary{};
             if (isDisabled(entry)) continue;
-            repository.emplace(key, makeRule(std::move(entry), rootSyntaxNode_, syntaxDefinitionCollection_));
+            repository.emplace(key, makeRule(std::move(entry), rootSyntaxNode_, syntaxDefinitionCollection_,
+                                             repositoryScopeForNestedRules()));
         }
         repository_ = std::move(repository);
         rawRepositoryDictionary_.reset();
@@ -274,8 +286,8 @@ const KRSyntaxNode::Injections& KRSyntaxNode::injections() {
         for (auto& [selector, value] : *rawInjections_) {
             KRValue::Dictionary* dictionary = value.asMutableDictionary();
             if (!dictionary) continue;
-            injectionRules_.push_back(
-                makeRule(std::move(*dictionary), rootSyntaxNode_, syntaxDefinitionCollection_));
+            injectionRules_.push_back(makeRule(std::move(*dictionary), rootSyntaxNode_,
+                                               syntaxDefinitionCollection_, repositoryScopeForNestedRules()));
             addInjections(injections_, selector, injectionRules_.back().get());
         }
         rawInjections_.reset();

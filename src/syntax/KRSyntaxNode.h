@@ -46,8 +46,10 @@ public:
     using Injections = std::vector<KRSyntaxInjection>;
 
     // Takes the dictionary over; a none root makes this rule its own root (a grammar's root rule).
+    // repositoryScope is the innermost rule around this one whose repository its "#name" includes see first.
     KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
-                 KRSyntaxDefinitionCollection* syntaxDefinitionCollection);
+                 KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                 KRSyntaxNode* repositoryScope = nullptr);
     ~KRSyntaxNode() override;
 
     KRSyntaxNode* node() override { return this; }
@@ -99,6 +101,12 @@ public:
     void setAverageMatchDistance(KRAverageMatchDistance distance);
 
     KRSyntaxNode* rootSyntaxNode() const { return rootSyntaxNode_; }
+    // Where "#name" includes are looked up: the repositories of the enclosing rules that hold one, innermost
+    // first, then the grammar's. A rule without begin or match that has a repository opens a new scope for
+    // its own rules and repository; a begin or match rule's repository is not read, as in the reference
+    // engine. enclosingRepositoryScope is the scope this rule was written in (none for a grammar's root).
+    KRSyntaxNode* enclosingRepositoryScope() const { return enclosingRepositoryScope_; }
+    KRSyntaxNode* repositoryScopeForNestedRules();
     KRSyntaxDefinitionCollection* syntaxDefinitionCollection() const { return syntaxDefinitionCollection_; }
     bool didParsePatterns() const { return didParsePatterns_.load(std::memory_order_acquire); }
     bool didParseRepository() const { return didParseRepository_.load(std::memory_order_acquire); }
@@ -111,11 +119,13 @@ public:
 
     // Builds one rule from a pattern or repository entry: an include or a rule node.
     static KRSyntaxRuleRef makeRule(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
-                                    KRSyntaxDefinitionCollection* syntaxDefinitionCollection);
+                                    KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                                    KRSyntaxNode* repositoryScope = nullptr);
     // A capture holding "patterns" becomes a rule of root's grammar.
     static std::optional<Captures>
     parseCaptures(const KRValue::Dictionary* dictionary, KRSyntaxNode* rootSyntaxNode = nullptr,
-                  KRSyntaxDefinitionCollection* syntaxDefinitionCollection = nullptr);
+                  KRSyntaxDefinitionCollection* syntaxDefinitionCollection = nullptr,
+                  KRSyntaxNode* repositoryScope = nullptr);
     // Adds the entries of one selector of injections ("L:a, R:b c") for rule.
     static void addInjections(Injections& injections, std::string_view selector, KRSyntaxRule* rule);
 
@@ -129,6 +139,8 @@ private:
     std::atomic<bool> didCompileExpressions_{false};
     KRSyntaxNode* rootSyntaxNode_;
     KRSyntaxDefinitionCollection* syntaxDefinitionCollection_;
+    KRSyntaxNode* enclosingRepositoryScope_;
+    bool opensRepositoryScope_ = false;
     std::unique_ptr<KRRegularExpression> match_;
     std::unique_ptr<KRRegularExpression> begin_;
     std::optional<std::string> matchString_;

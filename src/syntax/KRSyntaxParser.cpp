@@ -3,6 +3,7 @@
 #include "foundation/KRAssert.h"
 #include "foundation/KRLog.h"
 #include "syntax/KRScopeNameCaptures.h"
+#include "syntax/KRScopePathTable.h"
 #include "syntax/KRScopeSelector.h"
 #include "syntax/KRSyntaxBackReferences.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"
@@ -91,6 +92,7 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
         if (internedScopes_.size() > kMaximumInternedScopes) {
             lineMemo_.clear();
             internedScopes_.clear();
+            forgetScopePaths();
         }
         const KRSyntaxParserStack::Ref start = currentStack_;
         recordedEvents_.clear();
@@ -99,7 +101,10 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
         lineBase_ = nullptr;
         searchLine(text);
         if (recording_) {
-            if (lineMemo_.count() >= KRSyntaxParserLineMemo::kMaximumLines) internedScopes_.clear();
+            if (lineMemo_.count() >= KRSyntaxParserLineMemo::kMaximumLines) {
+                internedScopes_.clear();
+                forgetScopePaths();
+            }
             lineMemo_.remember(text, start, currentStack_, std::move(recordedEvents_), lineBaseCollection_,
                                lineBase_);
         }
@@ -119,7 +124,7 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
 // are marked in their stack entries, so the same holds across lines and a resumed run behaves alike.
 void KRSyntaxParser::searchLine(std::u16string_view text) {
     line_.reset(text);
-    ++lineGeneration_;
+    lineGeneration_ = ++subjectCount_;
     position_ = 0;
     lineOffset_ = 0;
     subjectEnd_ = line_.length();
@@ -244,6 +249,15 @@ void KRSyntaxParser::tokenize() {
             const Match& match = endMatch.match;
             const uint32_t location = line_.lineOffset(match.begin());
             const uint32_t end = line_.lineOffset(match.end());
+            const bool emptyHere = match.end() == position_;
+            if (emptyHere && topRegionEnteredHere()) {
+                // Closing would open and close the region here again and again: it stays open instead.
+                keepTopRegionForTheLine(location);
+                break;
+            }
+            // A region entered before this place that ends on empty text here may open here once more (and
+            // then stays open, as above), as in the reference engine.
+            if (emptyHere) std::erase(emptyBeginRules_, node);
             const KRSyntaxParserStackEntryRef closing = currentStack_->peek();
             if (closing->contentName()) reportEnd(scopeNameOf(*closing, true), location);
             parseCaptures(node->captures(), node->endCaptures(), match, location, end);
@@ -297,7 +311,7 @@ void KRSyntaxParser::tokenize() {
             // The region is open while its begin captures are read: capture rules see its scope.
             currentStack_ = currentStack_->push(std::make_shared<const KRSyntaxParserStackEntry>(
                 ruleMatch.rule, result, empty, matchEnd >= line_.length(), std::move(names)));
-            pushedAnchors_.emplace_back(currentStack_.get(), anchor_);
+            pushedAnchors_.push_back({currentStack_.get(), anchor_, position_});
             parseCaptures(winner->captures(), winner->beginCaptures(), match, location, end);
             if (contentName) reportStart(contentName, end);
             anchor_ = matchEnd;
@@ -326,13 +340,33 @@ void KRSyntaxParser::tokenize() {
 }
 
 void KRSyntaxParser::popRegion() {
-    if (!pushedAnchors_.empty() && pushedAnchors_.back().first == currentStack_.get()) {
-        anchor_ = pushedAnchors_.back().second;
+    if (!pushedAnchors_.empty() && pushedAnchors_.back().stack == currentStack_.get()) {
+        anchor_ = pushedAnchors_.back().anchor;
         pushedAnchors_.pop_back();
     } else {
         anchor_ = kNoAnchor; // opened on an earlier line
     }
     currentStack_ = currentStack_->pop();
+}
+
+bool KRSyntaxParser::topRegionEnteredHere() const {
+    return !pushedAnchors_.empty() && pushedAnchors_.back().stack == currentStack_.get() &&
+           pushedAnchors_.back().enteredAt == position_;
+}
+
+void KRSyntaxParser::keepTopRegionForTheLine(uint32_t location) {
+    const KRSyntaxParserStackEntryRef top = currentStack_->peek();
+    if (!top->contentName()) return;
+    reportEnd(scopeNameOf(*top, true), location);
+    auto names = std::make_shared<KRSyntaxParserScopeNames>();
+    names->name = top->name();
+    const KRSyntaxParserStack* replaced = currentStack_.get();
+    currentStack_ = currentStack_->pop()->push(std::make_shared<const KRSyntaxParserStackEntry>(
+        top->syntaxNode(), top->matchResult(), top->openedOnEmptyText(), top->beganAtLineEnd(),
+        std::move(names)));
+    for (PushedRegion& pushed : pushedAnchors_) {
+        if (pushed.stack == replaced) pushed.stack = currentStack_.get();
+    }
 }
 
 void KRSyntaxParser::tokenizeCapture(KRSyntaxNode* rule, const std::optional<std::string>& scope,
@@ -356,14 +390,17 @@ void KRSyntaxParser::tokenizeCapture(KRSyntaxNode* rule, const std::optional<std
     lineOffset_ = line_.lineOffset(byteStart);
     subjectEnd_ = byteEnd;
     anchor_ = kNoAnchor;
-    ++lineGeneration_; // searches kept for the whole line do not hold for a shorter subject
+    // Searches kept for the whole line do not hold for a shorter subject; they hold again afterwards, unless
+    // the capture's searches took their place.
+    const uint64_t lineGeneration = lineGeneration_;
+    lineGeneration_ = ++subjectCount_;
     tokenize();
     // Regions the capture's rules opened end with it.
     const uint32_t end = line_.lineOffset(byteEnd);
     for (; currentStack_ != captureLevel && !currentStack_->isEmpty(); currentStack_ = currentStack_->pop())
         reportEntryEnd(*currentStack_->peek(), end);
 
-    ++lineGeneration_;
+    lineGeneration_ = lineGeneration;
     currentStack_ = outer;
     position_ = position;
     lineOffset_ = lineOffset;
@@ -413,11 +450,13 @@ const std::vector<const KRSyntaxInjection*>& KRSyntaxParser::activeInjections() 
                 KRSyntaxNode::addInjections(source.injections, *grammar->injectionSelector(), grammar);
         }
         source.any = !source.injections.empty() || !documentGrammar_->injections().empty();
-        injectionStack_.reset();
         // Lines and rule sets kept before may have missed a grammar injected since.
         lineMemo_.clear();
         ruleSets_.clear();
         injectionListIds_.clear();
+        injectionLists_.assign(1, {});
+        activeInjectionsId_ = 0;
+        forgetScopePaths();
     }
     if (!source.any) {
         activeInjections_.clear();
@@ -426,46 +465,78 @@ const std::vector<const KRSyntaxInjection*>& KRSyntaxParser::activeInjections() 
     }
     if (injectionStack_ == currentStack_) return activeInjections_;
     injectionStack_ = currentStack_;
-    // The scope path: the grammar's scope, then each region's name and content name, a name with blanks
-    // being one scope per word.
-    std::vector<const KRSyntaxParserStackEntry*> entries;
-    for (const KRSyntaxParserStack* s = currentStack_.get(); !s->isEmpty(); s = s->pop().get())
-        entries.push_back(s->peek().get());
-    scopePath_.clear();
-    const auto add = [this](const std::optional<std::string>& scope) {
-        if (!scope) return;
-        for (std::string& name : KRScopeSelector::andSplitString(*scope))
-            scopePath_.push_back(std::move(name));
-    };
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (entry == entries.rbegin()) {
-            KRSyntaxNode* root = (*entry)->syntaxNode() ? (*entry)->syntaxNode()->node() : nullptr;
-            if (root) add(root->scopeName());
-            continue;
-        }
-        add((*entry)->name());
-        add((*entry)->contentName());
-    }
-    activeInjections_.clear();
-    activeInjectionsId_ = 0;
-    const KRSyntaxScopeScorer scorer;
-    // Both lists are in priority order; merged, "L:" entries still come first.
-    const KRSyntaxNode::Injections* lists[] = {&documentGrammar_->injections(), &source.injections};
-    for (int priority = -1; priority <= 1; ++priority) {
-        for (const KRSyntaxNode::Injections* list : lists) {
-            for (const KRSyntaxInjection& injection : *list) {
-                if (injection.priority == priority && scorer.scopeSelector(*injection.selector, scopePath_))
-                    activeInjections_.push_back(&injection);
+    const KRScopePathTable::Id path = scopePathOf(currentStack_);
+    if (path >= injectionListOfPath_.size()) injectionListOfPath_.resize(path + 1, kUnknownList);
+    uint32_t& list = injectionListOfPath_[path];
+    if (list == kUnknownList) {
+        scopePathTable_.names(path, scopePath_);
+        std::vector<const KRSyntaxInjection*> active;
+        const KRSyntaxScopeScorer scorer;
+        // Both lists are in priority order; merged, "L:" entries still come first.
+        const KRSyntaxNode::Injections* lists[] = {&documentGrammar_->injections(), &source.injections};
+        for (int priority = -1; priority <= 1; ++priority) {
+            for (const KRSyntaxNode::Injections* injections : lists) {
+                for (const KRSyntaxInjection& injection : *injections) {
+                    if (injection.priority == priority &&
+                        scorer.scopeSelector(*injection.selector, scopePath_))
+                        active.push_back(&injection);
+                }
             }
         }
+        // Lists are numbered, and rule lists kept per number; 0 is the empty list.
+        list = 0;
+        if (!active.empty()) {
+            auto [it, added] = injectionListIds_.try_emplace(active, uint32_t(injectionLists_.size()));
+            if (added) injectionLists_.push_back(std::move(active));
+            list = it->second;
+        }
     }
-    // Rule sets are kept per context and list of injections that apply.
-    if (!activeInjections_.empty()) {
-        auto [it, added] =
-            injectionListIds_.try_emplace(activeInjections_, uint32_t(injectionListIds_.size() + 1));
-        activeInjectionsId_ = it->second;
+    if (list != activeInjectionsId_) {
+        activeInjectionsId_ = list;
+        activeInjections_ = injectionLists_[list];
     }
     return activeInjections_;
+}
+
+KRScopePathTable::Id KRSyntaxParser::scopePathOf(const KRSyntaxParserStack::Ref& stack) {
+    // The links from the top down to the first one whose path is known (or the bottom), then their paths
+    // from there up. Links keep their paths in a small table holding them, so an address is not reused.
+    static thread_local std::vector<const KRSyntaxParserStack::Ref*> links;
+    links.clear();
+    KRScopePathTable::Id path = KRScopePathTable::kEmptyPath;
+    for (const KRSyntaxParserStack::Ref* link = &stack; !(*link)->isEmpty(); link = &(*link)->pop()) {
+        const KnownPath& known = knownPaths_[knownPathSlot(link->get())];
+        if (known.stack == *link) {
+            path = known.path;
+            break;
+        }
+        links.push_back(link);
+    }
+    for (auto link = links.rbegin(); link != links.rend(); ++link) {
+        const KRSyntaxParserStackEntry& entry = *(**link)->peek();
+        if ((**link)->pop()->isEmpty()) {
+            // The grammar's root: its scope name.
+            KRSyntaxNode* root = entry.syntaxNode() ? entry.syntaxNode()->node() : nullptr;
+            if (root && root->scopeName()) path = scopePathTable_.child(path, *root->scopeName());
+        } else {
+            if (entry.name()) path = scopePathTable_.child(path, *scopeNameOf(entry, false));
+            if (entry.contentName()) path = scopePathTable_.child(path, *scopeNameOf(entry, true));
+        }
+        knownPaths_[knownPathSlot((*link)->get())] = {**link, path};
+    }
+    return path;
+}
+
+size_t KRSyntaxParser::knownPathSlot(const KRSyntaxParserStack* stack) {
+    return (reinterpret_cast<uintptr_t>(stack) >> 4) % kKnownPaths;
+}
+
+void KRSyntaxParser::forgetScopePaths() {
+    scopePathTable_.clear();
+    injectionListOfPath_.clear();
+    for (KnownPath& known : knownPaths_)
+        known = KnownPath();
+    injectionStack_.reset();
 }
 
 // \G stands where the last begin or while match ended (the anchor), and only there: a search that starts
@@ -486,8 +557,8 @@ void KRSyntaxParser::didConsumeText() {
     for (auto link = marked.rbegin(); link != marked.rend(); ++link) {
         currentStack_ = currentStack_->push((*link)->peek()->withoutEmptyTextMark());
         // The anchor to give back belongs to the new link now.
-        for (auto& pushed : pushedAnchors_) {
-            if (pushed.first == link->get()) pushed.first = currentStack_.get();
+        for (PushedRegion& pushed : pushedAnchors_) {
+            if (pushed.stack == link->get()) pushed.stack = currentStack_.get();
         }
     }
 }
@@ -588,7 +659,10 @@ void KRSyntaxParser::rememberMatchDistance(KRSyntaxNode* node, const RunningMean
 }
 
 bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, RuleMatch& result) {
-    if (position_ >= limit) return false;
+    // The search runs at the limit too: at the subject's end a begin rule may still open a region on the
+    // empty text there, as in the reference engine (a fence's embedded code region opens at the end of the
+    // fence's line, which its begin match took whole). Such a search on no text leaves the mean alone.
+    if (position_ > limit) return false;
     const KRSyntaxNode::Patterns* patterns = node->patterns();
     const std::vector<const KRSyntaxInjection*>& injections = activeInjections_;
     if (!patterns && injections.empty()) return false;
@@ -596,7 +670,8 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
     if (subjectEnd_ <= longLineLength_) {
         bool found = false;
         if (firstPatternMatchInSet(node, limit, result, found)) {
-            rememberMatchDistance(node, mean, found ? std::optional(result.match.begin()) : std::nullopt);
+            if (position_ < limit)
+                rememberMatchDistance(node, mean, found ? std::optional(result.match.begin()) : std::nullopt);
             return found;
         }
     } else {
@@ -604,7 +679,7 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
         recording_ = false;
     }
     Chunk chunk;
-    for (size_t start = position_; start < limit;) {
+    for (size_t start = position_;;) {
         chunk.start = start;
         chunk.end = std::min(limit, line_.advance(start, mean.chunkSize));
         chunk.limit = limit;
@@ -629,19 +704,50 @@ bool KRSyntaxParser::firstPatternMatchUntil(KRSyntaxNode* node, size_t limit, Ru
             done = chunk.found && chunk.bestStart == chunk.start;
         }
         if (chunk.found) {
-            rememberMatchDistance(node, mean, chunk.bestStart);
+            if (position_ < limit) rememberMatchDistance(node, mean, chunk.bestStart);
             result = std::move(chunk.best);
             return true;
         }
+        if (chunk.end >= limit) break;
         start = chunk.end;
     }
-    rememberMatchDistance(node, mean, std::nullopt);
+    if (position_ < limit) rememberMatchDistance(node, mean, std::nullopt);
     return false;
 }
 
 bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result,
                                             bool& found) {
-    const RuleSet& rules = ruleSetFor(node, activeInjections_);
+    // The context's own rules are searched together; injected ones, which rarely match, one by one through
+    // the searches kept for the line, so that they cost about one search per line instead of a try at every
+    // position of every search.
+    const RuleSet& rules = ruleSetFor(node, nullptr);
+    if (!noteRuleSetDependencies(rules) || !rules.set) return false;
+    size_t start = 0;
+    int index = RuleSet::kNone;
+    if (node->patterns()) {
+        index = rules.set->search(subject(), position_, anchorOptions(position_), start);
+        if (index == KRRegexSet::kGaveUp) return false;
+    }
+    const bool ownFound = index >= 0 && start <= limit;
+    if (!activeInjections_.empty()) {
+        const RuleSet& injected = ruleSetFor(nullptr, &activeInjections_);
+        if (!noteRuleSetDependencies(injected)) return false;
+        // An injected rule wins with an earlier match, or with an equal one when it is an "L:" rule.
+        if (firstInjectedMatch(injected, ownFound ? start : limit, result)) {
+            const size_t injectedStart = result.match.begin();
+            if (!ownFound || injectedStart < start || result.priority < 0) {
+                found = true;
+                return true;
+            }
+            recycle(result.match);
+        }
+    }
+    found = ownFound;
+    if (!found) return true;
+    return takeRuleFromSet(rules, index, start, result);
+}
+
+bool KRSyntaxParser::noteRuleSetDependencies(const RuleSet& rules) {
     // A line whose rules depend on more than the stack is kept only with what they depended on.
     if (rules.run != 0) recording_ = false;
     if (rules.baseCollection) {
@@ -649,13 +755,33 @@ bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, Ru
         lineBaseCollection_ = rules.baseCollection;
         lineBase_ = rules.base;
     }
-    if (!rules.set) return false;
-    size_t start = 0;
-    const int index = rules.set->search(subject(), position_, anchorOptions(position_), start);
-    if (index == KRRegexSet::kGaveUp) return false;
-    found = index >= 0 && start <= limit;
-    if (!found) return true;
-    return takeRuleFromSet(rules, index, start, result);
+    return true;
+}
+
+bool KRSyntaxParser::firstInjectedMatch(const RuleSet& injected, size_t limit, RuleMatch& result) {
+    const CachedSearch* best = nullptr;
+    const RuleSetEntry* bestEntry = nullptr;
+    for (const RuleSetEntry& entry : injected.entries) {
+        // Match rules, and begin rules that opened a region on empty text since text was last consumed,
+        // look for their first non-empty match (see searchLine).
+        const bool notEmpty = !entry.isBegin || std::find(emptyBeginRules_.begin(), emptyBeginRules_.end(),
+                                                          entry.node) != emptyBeginRules_.end();
+        const KRRegularExpression* expression = entry.isBegin ? entry.node->begin() : entry.node->match();
+        const CachedSearch& found = searchFrom(*expression, position_, notEmpty);
+        if (!found.found || found.start > limit || (best && found.start >= best->start)) continue;
+        best = &found;
+        bestEntry = &entry;
+        if (found.start == position_) break; // nothing can beat a match where the search starts
+    }
+    if (!best) return false;
+    recycle(result.match);
+    result.match.region = takeRegion();
+    result.match.region->copyFrom(*best->region);
+    result.match.expression = best->expression;
+    result.rule = bestEntry->rule;
+    result.isBegin = bestEntry->isBegin;
+    result.priority = bestEntry->priority;
+    return true;
 }
 
 bool KRSyntaxParser::takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result) {
@@ -681,8 +807,8 @@ bool KRSyntaxParser::takeRuleFromSet(const RuleSet& rules, int index, size_t sta
 }
 
 const KRSyntaxParser::RuleSet&
-KRSyntaxParser::ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxInjection*>& injections) {
-    const RuleSetKey key{node, injections.empty() ? 0 : activeInjectionsId_};
+KRSyntaxParser::ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxInjection*>* injections) {
+    const RuleSetKey key{node, injections ? activeInjectionsId_ : 0};
     auto it = ruleSets_.find(key);
     if (it != ruleSets_.end()) {
         const RuleSet& rules = it->second;
@@ -692,25 +818,24 @@ KRSyntaxParser::ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxI
     }
     RuleSet& rules = ruleSets_[key];
     rules = RuleSet();
-    // Injected rules in priority order around the context's own: at one place the earlier entry wins.
-    for (int priority = -1; priority <= 1; ++priority) {
-        if (priority == 0) {
-            visitedContainers_.assign(1, node);
-            if (const KRSyntaxNode::Patterns* patterns = node->patterns()) addRulesToSet(*patterns, rules, 0);
-        }
-        for (const KRSyntaxInjection* injection : injections) {
+    if (node) {
+        visitedContainers_.assign(1, node);
+        if (const KRSyntaxNode::Patterns* patterns = node->patterns()) addRulesToSet(*patterns, rules, 0);
+        std::vector<const KRRegularExpression*> expressions;
+        expressions.reserve(rules.entries.size());
+        for (const RuleSetEntry& entry : rules.entries)
+            expressions.push_back(entry.isBegin ? entry.node->begin() : entry.node->match());
+        rules.set = KRRegexSet::make(expressions);
+    } else if (injections) {
+        // The rules of the injections that apply, in the order they win ties: "L:" ones, then the others.
+        for (const KRSyntaxInjection* injection : *injections) {
             KRSyntaxNode* injected = injection->rule ? injection->rule->node() : nullptr;
             const KRSyntaxNode::Patterns* patterns = injected ? injected->patterns() : nullptr;
-            if (injection->priority != priority || !patterns) continue;
+            if (!patterns) continue;
             visitedContainers_.assign(1, injected);
-            addRulesToSet(*patterns, rules, priority);
+            addRulesToSet(*patterns, rules, injection->priority);
         }
     }
-    std::vector<const KRRegularExpression*> expressions;
-    expressions.reserve(rules.entries.size());
-    for (const RuleSetEntry& entry : rules.entries)
-        expressions.push_back(entry.isBegin ? entry.node->begin() : entry.node->match());
-    rules.set = KRRegexSet::make(expressions);
     if (rules.baseCollection) rules.base = KRSyntaxProxy::currentBaseNode(rules.baseCollection);
     return rules;
 }

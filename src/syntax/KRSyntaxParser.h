@@ -2,11 +2,13 @@
 
 #include "syntax/KRRegexSet.h"
 #include "syntax/KRRegularExpression.h"
+#include "syntax/KRScopePathTable.h"
 #include "syntax/KRSyntaxNode.h"
 #include "syntax/KRSyntaxParserLine.h"
 #include "syntax/KRSyntaxParserLineMemo.h"
 #include "syntax/KRSyntaxParserStackEntry.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -113,8 +115,8 @@ private:
         int priority; // 0 for the context's own rules, else the injection's
     };
     struct RuleSetKey {
-        const KRSyntaxNode* node;
-        uint32_t injections; // the list of injections that apply; 0 for none
+        const KRSyntaxNode* node; // none: the rules of a list of injections
+        uint32_t injections;      // that list's number; 0 for a context's own rules
         bool operator==(const RuleSetKey&) const = default;
     };
     struct RuleSetKeyHash {
@@ -131,6 +133,7 @@ private:
         }
     };
     struct RuleSet {
+        enum : int { kNone = -1 };
         std::vector<RuleSetEntry> entries;
         std::unique_ptr<KRRegexSet> set; // none: the library refused it, search rule by rule
         // It holds while "$base" stands for the same grammar, and an include that could not be resolved
@@ -162,11 +165,21 @@ private:
     void reportEntryEnd(const KRSyntaxParserStackEntry& entry, uint32_t position);
     // Pops the top region, giving \G back the place it had before the region opened in this line.
     void popRegion();
+    // Whether the top region opened in this line with the rule search standing where it stands now.
+    bool topRegionEnteredHere() const;
+    // Keeps the top region open for the rest of the line without its content name, as the reference engine
+    // does when a region's end matches the empty text where the region was entered.
+    void keepTopRegionForTheLine(uint32_t location);
     // A scope name the parser built, kept where the memo's events may point at it.
     const std::optional<std::string>& intern(const std::optional<std::string>& scope);
     const std::optional<std::string>& scopeNameOf(const KRSyntaxParserStackEntry& entry, bool content);
     // The injections of the document's grammar whose selectors match the current scope path.
     const std::vector<const KRSyntaxInjection*>& activeInjections();
+    // The scope path of a stack in the path table.
+    KRScopePathTable::Id scopePathOf(const KRSyntaxParserStack::Ref& stack);
+    static size_t knownPathSlot(const KRSyntaxParserStack* stack);
+    // Forgets the paths (their names' addresses may be reused) and what was worked out per path.
+    void forgetScopePaths();
     // Decides at push time whether the region must keep its begin match; compiles and stores an end (or
     // while) expression that does not refer back.
     bool syntaxNodeHasEndMatchWithBackReference(KRSyntaxNode* node);
@@ -191,7 +204,14 @@ private:
     // (an empty match where only a non-empty one counts, or a search that gave up); found tells the rest.
     bool firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result, bool& found);
     bool takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result);
-    const RuleSet& ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxInjection*>& injections);
+    // Notes what a rule list depended on besides the stack, for the line memo.
+    bool noteRuleSetDependencies(const RuleSet& rules);
+    // The first match at or before limit of the injected rules, searched one by one (earlier entries win
+    // ties).
+    bool firstInjectedMatch(const RuleSet& injected, size_t limit, RuleMatch& result);
+    // The rule list of a context with its expressions in one set, or (no node) the rules of the injections
+    // that apply now, without a set.
+    const RuleSet& ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxInjection*>* injections);
     // Visits every entry of patterns, then the rules of each container not yet visited in its place, so
     // that rules come in the order they compete: visit(pattern, node, isBegin, expression), with no node
     // for an include that resolves to nothing and no expression for a container, answers whether to go on.
@@ -235,8 +255,14 @@ private:
     // line's start unless the top region's begin match took the line end before.
     static constexpr size_t kNoAnchor = SIZE_MAX;
     size_t anchor_ = kNoAnchor;
-    // The anchor before each region opened in this line, to give back when it closes.
-    std::vector<std::pair<const KRSyntaxParserStack*, size_t>> pushedAnchors_;
+    // Each region opened in this line: the anchor before it, to give back when it closes, and where the rule
+    // search stood when its begin matched.
+    struct PushedRegion {
+        const KRSyntaxParserStack* stack;
+        size_t anchor;
+        size_t enteredAt;
+    };
+    std::vector<PushedRegion> pushedAnchors_;
     int captureDepth_ = 0;
     // Scope names built from matches, by text; cleared with the memo.
     std::unordered_map<std::string, std::unique_ptr<const std::optional<std::string>>> internedScopes_;
@@ -250,7 +276,19 @@ private:
     KRSyntaxParserStack::Ref injectionStack_;
     std::vector<const KRSyntaxInjection*> activeInjections_;
     uint32_t activeInjectionsId_ = 0;
+    // The lists of injections that apply somewhere, numbered (0: the empty list), and each path's list.
     std::unordered_map<std::vector<const KRSyntaxInjection*>, uint32_t, InjectionListHash> injectionListIds_;
+    std::vector<std::vector<const KRSyntaxInjection*>> injectionLists_{1};
+    static constexpr uint32_t kUnknownList = UINT32_MAX;
+    std::vector<uint32_t> injectionListOfPath_;
+    KRScopePathTable scopePathTable_;
+    // Stack links whose paths are known, by address; each holds its link so that the address stays its own.
+    struct KnownPath {
+        KRSyntaxParserStack::Ref stack;
+        KRScopePathTable::Id path = KRScopePathTable::kEmptyPath;
+    };
+    static constexpr size_t kKnownPaths = 64;
+    std::array<KnownPath, kKnownPaths> knownPaths_;
     std::vector<std::string> scopePath_;
     // Rules that opened a region on empty text since the parser last consumed text in this line.
     std::vector<const KRSyntaxNode*> emptyBeginRules_;
@@ -259,7 +297,9 @@ private:
     // to share a slot, both would be searched again at every step, and a long line would cost the square of
     // its length. Only the rules' own expressions come here, so the numbers stay few.
     std::vector<CachedSearch> searchCache_;
+    // The subject the kept searches were made in: a number per line, and per capture tokenized again.
     uint64_t lineGeneration_ = 0;
+    uint64_t subjectCount_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
     std::unordered_map<RuleSetKey, RuleSet, RuleSetKeyHash> ruleSets_;

@@ -27,9 +27,10 @@ KRSyntaxProxy::BaseScope::~BaseScope() {
 }
 
 KRSyntaxProxy::KRSyntaxProxy(std::string includeString, KRSyntaxNode* rootSyntaxNode,
-                             KRSyntaxDefinitionCollection* syntaxDefinitionCollection)
+                             KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                             KRSyntaxNode* repositoryScope)
     : rootSyntaxNode_(rootSyntaxNode), syntaxDefinitionCollection_(syntaxDefinitionCollection),
-      includeString_(std::move(includeString)) {}
+      repositoryScope_(repositoryScope), includeString_(std::move(includeString)) {}
 
 KRSyntaxRule* KRSyntaxProxy::proxiedObject() {
     const auto currentBase = [this]() -> KRSyntaxRule* {
@@ -43,8 +44,16 @@ KRSyntaxRule* KRSyntaxProxy::proxiedObject() {
         includeBase_.store(true, std::memory_order_relaxed);
         return currentBase();
     } else if (!includeString_.empty() && includeString_[0] == '#') {
-        if (const auto* repository = rootSyntaxNode_->repository()) {
-            auto it = repository->find(std::string_view(includeString_).substr(1));
+        const std::string_view name = std::string_view(includeString_).substr(1);
+        for (KRSyntaxNode* scope = repositoryScope_; scope && !found;
+             scope = scope->enclosingRepositoryScope()) {
+            if (const auto* repository = scope->repository()) {
+                auto it = repository->find(name);
+                if (it != repository->end()) found = it->second.get();
+            }
+        }
+        if (const auto* repository = found ? nullptr : rootSyntaxNode_->repository()) {
+            auto it = repository->find(name);
             if (it != repository->end()) found = it->second.get();
         }
     } else if (includeString_ == "$self") {

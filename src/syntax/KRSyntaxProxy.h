@@ -11,14 +11,18 @@ class KRSyntaxDefinitionCollection;
 
 class KRSyntaxNode;
 
-// An include in a grammar: "#name" (a rule of the containing grammar's repository), "$self" (that
-// grammar), "$base" (the grammar of the document being parsed, asked afresh every time), another
-// grammar's scope name, or a rule of another grammar's repository ("source.js#expression"). It resolves on
-// first use and keeps what it found; until then, and while it cannot be resolved, it answers none.
+// An include in a grammar: "#name" (a rule of the repositories around the include, else of the grammar's),
+// "$self" (that grammar), "$base" (the grammar of the document being parsed, asked afresh every time),
+// another grammar's scope name, or a rule of another grammar's repository ("source.js#expression"). It
+// resolves on first use and keeps what it found; until then, and while it cannot be resolved, it answers
+// none.
 class KRSyntaxProxy : public KRSyntaxRule {
 public:
+    // repositoryScope: the innermost rule around the include whose repository "#name" looks in first (see
+    // KRSyntaxNode::enclosingRepositoryScope); none for the grammar's own repository only.
     KRSyntaxProxy(std::string includeString, KRSyntaxNode* rootSyntaxNode,
-                  KRSyntaxDefinitionCollection* syntaxDefinitionCollection);
+                  KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                  KRSyntaxNode* repositoryScope = nullptr);
 
     KRSyntaxNode* node() override;
     std::string description() override;
@@ -51,6 +55,7 @@ private:
     std::atomic<bool> includeBase_{false};
     KRSyntaxNode* rootSyntaxNode_;
     KRSyntaxDefinitionCollection* syntaxDefinitionCollection_;
+    KRSyntaxNode* repositoryScope_;
     std::string includeString_;
 };
 

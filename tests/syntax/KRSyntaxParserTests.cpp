@@ -312,6 +312,68 @@ TEST_P(KRSyntaxParserTest, AnchorStandsWhereARegionOpenedOrAWhileMatchEnded) {
     expectCases(cases);
 }
 
+TEST_P(KRSyntaxParserTest, ARegionOpensOnTheEmptyTextAtTheEndOfALine) {
+    // A Markdown fence: its begin takes the line end, and its code region opens on the empty text after it,
+    // so the code starts in the region's content on the next line.
+    const char* fence =
+        R"~({"scopeName": "text.fence", "patterns": [{"begin": "^(```)(\\w+)(\\s+)?$", "end": "^```\\s*$",
+            "name": "fence", "patterns": [{"begin": "(^|\\G)(\\s*)(.*)", "while": "(^|\\G)(?!```\\s*$)",
+            "contentName": "embedded", "patterns": [{"match": "\\w+", "name": "w"}]}]}]})~";
+    const std::vector<Case> cases = {
+        {"a code region after a fence line", fence, "```js\nab cd\n```\nef\n",
+         "fence[```js\nembedded[w[ab] w[cd]\n]```\n]ef\n"},
+        {"an empty code region", fence, "```js\n```\n", "fence[```js\nembedded[]```\n]"},
+        {"a match rule never matches the empty text there",
+         R"~({"scopeName": "source.eol", "patterns": [{"match": "a$\\n?", "name": "a"}, {"match": "$", "name": "eol"}]})~",
+         "a\na\n", "a[a\n]a[a\n]"},
+    };
+    expectCases(cases);
+}
+
+TEST_P(KRSyntaxParserTest, AnEndMatchingTheEmptyTextWhereItsRegionWasEnteredKeepsTheRegionForTheLine) {
+    // The region opens on empty text where the search stands, and its end matches there too: it stays open
+    // for the rest of the line without its content name, and ends on a later line.
+    const char* grammarText =
+        R"~({"scopeName": "source.k", "patterns": [{"begin": "(?=a)", "end": "(?=a)|z", "name": "r", "contentName": "c",
+            "patterns": [{"match": "b", "name": "b"}]}, {"match": "\\w", "name": "w"}]})~";
+    const std::vector<Case> cases = {
+        {"kept at the line's start", grammarText, "ab z\nbz\n", "r[c[]ab z\nb[b]z]\n"},
+        {"entered before its place, it opens there again and is kept", grammarText, "w ab\nz\n",
+         "w[w] r[c[]]r[c[]ab\nz]\n"},
+    };
+    expectCases(cases);
+    // Resumed line by line, the kept region is the same state.
+    KRSyntaxNode* root =
+        grammar(R"~({"scopeName": "source.k2", "patterns": [{"begin": "(?=a)", "end": "(?=a)|z",
+        "name": "r", "contentName": "c", "patterns": [{"match": "b", "name": "b"}]}, {"match": "\\w", "name": "w"}]})~");
+    const std::string whole = parse(root, "ab z\nbz\n").markedText();
+    EXPECT_EQ(parseLineByLine(root, "ab z\nbz\n", true).markedText(), whole);
+}
+
+TEST_P(KRSyntaxParserTest, NameIncludesLookInTheRepositoriesOfTheRulesAroundThemFirst) {
+    const std::vector<Case> cases = {
+        {"a container's repository comes before the grammar's, also inside a region it holds",
+         R"~({"scopeName": "source.ra", "patterns": [{"include": "#outer"}, {"include": "#item"}], "repository": {
+             "item": {"match": "\\w+", "name": "item.grammar"},
+             "outer": {"patterns": [{"begin": "\\(", "end": "\\)", "name": "group", "patterns": [{"include": "#item"}]}],
+                       "repository": {"item": {"match": "\\w+", "name": "item.outer"}}}}})~",
+         "a (b) c\n", "item.grammar[a] group[(item.outer[b])] item.grammar[c]\n"},
+        {"entries of a nested repository see each other and, behind them, the grammar's",
+         R"~({"scopeName": "source.rb", "patterns": [{"include": "#outer"}], "repository": {
+             "digit": {"match": "\\d", "name": "digit.grammar"},
+             "outer": {"patterns": [{"include": "#list"}], "repository": {
+                 "list": {"patterns": [{"include": "#word"}, {"include": "#digit"}]},
+                 "word": {"match": "[a-z]+", "name": "word.outer"}}}}})~",
+         "ab 1\n", "word.outer[ab] digit.grammar[1]\n"},
+        {"a region's own repository is not read",
+         R"~({"scopeName": "source.rc", "patterns": [{"begin": "<", "end": ">", "name": "angle",
+             "patterns": [{"include": "#item"}], "repository": {"item": {"match": "\\w+", "name": "item.region"}}},
+             {"include": "#item"}], "repository": {"item": {"match": "\\w+", "name": "item.grammar"}}})~",
+         "<x> y\n", "angle[<item.grammar[x]>] item.grammar[y]\n"},
+    };
+    expectCases(cases);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Rules that match the empty text
 
@@ -327,11 +389,11 @@ TEST_P(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
          R"~({"scopeName": "source.b", "patterns": [{"begin": "(?=x)", "end": "b", "name": "region"}]
 })~",
          "axb c\n", "aregion[xb] c\n"},
-        {"begin and end both empty at one position open and close once",
+        {"begin and end both empty at one position: closed, opened there once more and kept for the line",
          R"~({"scopeName": "source.c", "patterns": [{"begin": "(?=x)", "end": "(?=x)", "name": "loop"},
              {"match": "x", "name": "x"}]
 })~",
-         "axbx\n", "aloop[]x[x]bloop[]x[x]\n"},
+         "axbx\n", "aloop[]loop[xbx\n"},
         {"a region does not reopen itself on empty text",
          R"~({"scopeName": "source.d", "patterns": [{"begin": "(?=x)", "end": "y", "name": "r",
              "patterns": [{"include": "$self"}]}]
@@ -359,10 +421,10 @@ TEST_P(KRSyntaxParserTest, EmptyMatchesNeitherLoopNorGrow) {
          R"~({"scopeName": "source.g", "patterns": [{"begin": "a", "end": "(?=b)", "name": "r",
              "applyEndPatternLast": 1, "patterns": [{"begin": "(?=b)", "end": "(?=b)", "name": "inner"}]}]
 })~",
-         "ab\n", "r[ainner[]]b\n"},
+         "ab\n", "r[ainner[b\n"},
         {"an empty begin at the end of the line",
          R"~({"scopeName": "source.h", "patterns": [{"begin": "$", "end": "^", "name": "eol"}]})~",
-         "ab\ncd\n", "abeol[\n]cd\n"},
+         "ab\ncd\n", "abeol[\n]cdeol[\n"},
     };
     expectCases(cases);
 }
