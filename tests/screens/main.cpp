@@ -1,7 +1,11 @@
 // The screens' tests need the application object before any widget: this main makes it, on the offscreen
 // platform unless another one is chosen.
 #include "editorview/KRCodeEditorApplication.h"
+#include "files/KRFileSettingsDatabase.h"
+#include "foundation/KRPaths.h"
 #include "screens/KRPreviewSchemeHandler.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,12 @@ int main(int argc, char** argv) {
     if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
     kr::KRPreviewSchemeHandler::registerScheme();
     kr::KRCodeEditorApplication application(argc, argv);
+    // The process's settings.db (and the standard settings store it reads) are made once, in the root of
+    // the moment: made here in a folder that lasts the run, so no test's temporary root takes them away.
+    QTemporaryDir processRoot;
+    kr::KRPaths::setRoot(processRoot.path().toStdString());
+    (void)kr::KRFileSettingsDatabase::fileDatabaseQueue();
+    kr::KRPaths::setRoot({});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
