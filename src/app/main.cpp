@@ -10,7 +10,9 @@
 #include "editorview/KRCodeEditorApplication.h"
 #include "editorview/KRCodeEditorContentView.h"
 #include "editorview/KRCodeEditorView.h"
+#include "foundation/KRSettingsStore.h"
 #include "screens/KREditorScreen.h"
+#include "screens/KREditorSettings.h"
 #include "screens/KRPreviewSchemeHandler.h"
 
 #include <arpa/inet.h>
@@ -105,9 +107,17 @@ int main(int argc, char** argv) {
     std::optional<bool> tablet;
     if (options->formFactor) tablet = *options->formFactor == "tablet";
     kr::KRApplicationWindow window(tablet, options->theme, !options->screenshot, options->size);
-    window.editorScreen().editorView().editorContentView()->setShowLineNumbers(options->lineNumbers);
-    if (options->screenshot)
+    kr::KRCodeEditorContentView* content = window.editorScreen().editorView().editorContentView();
+    if (options->screenshot) {
+        // Pictures do not depend on the user's settings.
+        content->setShowLineNumbers(options->lineNumbers);
         return kr::takeScreenshot(window, *options->file, options->zoom, *options->screenshot);
+    }
+    // The user's editor settings; a theme or --no-line-numbers given here goes over them.
+    kr::KREditorSettings settings = kr::KREditorSettings::read(kr::KRSettingsStore::standard());
+    if (options->theme) settings.theme = *options->theme;
+    if (!options->lineNumbers) settings.showLineNumbers = false;
+    settings.applyTo(*content);
 
     kr::KRApplicationLifecycle lifecycle(window);
     kr::KRTerminationSignals terminationSignals;

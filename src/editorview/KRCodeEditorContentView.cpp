@@ -136,6 +136,40 @@ void KRCodeEditorContentView::setFont(int choice, float size) {
     layoutOverlays();
 }
 
+std::string_view KRCodeEditorContentView::fontFaceName(int choice) {
+    if (choice < 0 || choice >= kFontChoiceCount) return {};
+    return kFontFaces[static_cast<size_t>(choice)][0];
+}
+
+void KRCodeEditorContentView::setAdjustWordWrapLineLengthToFitWidth(bool adjust) {
+    if (model_->geometry().setAdjustWordWrapLineLengthToFitWidth(adjust)) wrappingDidChange();
+}
+
+void KRCodeEditorContentView::setWordWrapLineLength(uint32_t length) {
+    if (model_->geometry().setWordWrapLineLength(length)) wrappingDidChange();
+}
+
+void KRCodeEditorContentView::setIndentWrappedLines(bool indent) {
+    if (model_->geometry().setIndentWrappedLines(indent)) wrappingDidChange();
+}
+
+void KRCodeEditorContentView::wrappingDidChange() {
+    cancelBackgroundDrawing();
+    updateBounds();
+    setNeedsDisplay();
+    layoutOverlays();
+}
+
+void KRCodeEditorContentView::setAutoCorrection(bool on) {
+    autoCorrection_ = on;
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImHints);
+}
+
+void KRCodeEditorContentView::setAutoCapitalization(bool on) {
+    autoCapitalization_ = on;
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImHints);
+}
+
 void KRCodeEditorContentView::setShowLineNumbers(bool show) {
     if (!model_->geometry().setShowLineNumbers(show)) return;
     model_->geometry().updateLineNumberDisplay();

@@ -58,12 +58,27 @@ public:
     // A font choice 0 … 5 at a size: the theme gets the choice's faces, the cell is measured again and the
     // zoom returns to 100 %.
     void setFont(int choice, float size);
+    int fontChoice() const { return fontChoice_; }
+    float fontSize() const { return fontSize_; }
+    // The face asked for by a font choice ("DejaVuSansMono"); empty outside 0 … 5.
+    static std::string_view fontFaceName(int choice);
     void setShowLineNumbers(bool show);
     void setShowTabCharacter(bool show);
+    bool showTabCharacter() const { return showTabCharacter_; }
     void setShowInvisibleCharacters(bool show) {
         showInvisibles_ = show;
         setNeedsDisplay();
     }
+    bool showInvisibleCharacters() const { return showInvisibles_; }
+    // Line wrapping: at the view's width, or at a column (10 … 1000); wrapped lines indented or not.
+    void setAdjustWordWrapLineLengthToFitWidth(bool adjust);
+    void setWordWrapLineLength(uint32_t length);
+    void setIndentWrappedLines(bool indent);
+    // What the input method is asked for: corrections, and capitals at the starts of sentences.
+    void setAutoCorrection(bool on);
+    bool autoCorrection() const { return autoCorrection_; }
+    void setAutoCapitalization(bool on);
+    bool autoCapitalization() const { return autoCapitalization_; }
     void setHighlightCurrentLine(bool highlight) {
         highlightCurrentLine_ = highlight;
         setNeedsDisplay();
@@ -152,6 +167,8 @@ private:
     void selectionDidChangeNotice();
 
     void updateBounds();
+    // After a change of the wrapping: lines are laid out again at their new heights.
+    void wrappingDidChange();
     void layoutOverlays();
     void restartCaretBlinking();
     void showEditMenuIfWanted();
@@ -175,6 +192,8 @@ private:
     float fontSize_ = 12;
     bool showTabCharacter_ = false;
     bool showInvisibles_ = false;
+    bool autoCorrection_ = false;
+    bool autoCapitalization_ = false;
     bool highlightCurrentLine_ = true;
     bool touchInput_ = false; // the last selection came from a touch: handles and the menu show
 

@@ -257,8 +257,12 @@ QVariant KRCodeEditorContentView::inputMethodQuery(Qt::InputMethodQuery query) c
     switch (query) {
     case Qt::ImEnabled:
         return model.isEditable();
-    case Qt::ImHints:
-        return int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    case Qt::ImHints: {
+        Qt::InputMethodHints hints = Qt::ImhMultiLine;
+        if (!autoCapitalization_) hints |= Qt::ImhNoAutoUppercase;
+        if (!autoCorrection_) hints |= Qt::ImhNoPredictiveText;
+        return int(hints);
+    }
     case Qt::ImCursorRectangle:
         return caretRectInWidget();
     case Qt::ImFont: {

@@ -56,6 +56,25 @@ std::string baseName(std::string_view faceName) {
     return std::string(faceName.substr(0, dash));
 }
 
+// Faces the editor offers that no free package ships, and the installed family of the same cut that the
+// set-up puts in their place: Liberation Mono keeps Courier New's metrics.
+struct StandIn {
+    std::string_view baseName;
+    const char* family;
+};
+constexpr StandIn kStandIns[] = {
+    {"CourierNewPSMT", "Liberation Mono"},
+    {"CourierNewPS", "Liberation Mono"},
+    {"LuxiMono", "Go Mono"},
+    {"SourceCodePro", "Noto Sans Mono"},
+};
+
+QString standInFamily(const std::string& base) {
+    for (const StandIn& standIn : kStandIns)
+        if (standIn.baseName == base) return familyMatching(FC_FAMILY, standIn.family, true);
+    return {};
+}
+
 } // namespace
 
 KRQtFontSystem::KRQtFontSystem() {
@@ -79,10 +98,11 @@ KRQtFontSystem::Face KRQtFontSystem::resolve(std::string_view faceName) const {
     face.italic = traits.find("italic") != std::string::npos || traits.find("oblique") != std::string::npos;
 
     // The face itself, then a family of its base name ("Inconsolata-Bold" → Inconsolata made bold), then
-    // the system's monospace family.
+    // its stand-in, then the system's monospace family.
     face.family = familyMatching(FC_POSTSCRIPT_NAME, std::string(faceName), true);
     if (face.family.isEmpty()) face.family = familyMatching(FC_POSTSCRIPT_NAME, baseName(faceName), true);
     if (face.family.isEmpty()) face.family = familyMatching(FC_FAMILY, baseName(faceName), true);
+    if (face.family.isEmpty()) face.family = standInFamily(baseName(faceName));
     if (face.family.isEmpty()) face.family = familyMatching(FC_FAMILY, "monospace", false);
     if (face.family.isEmpty()) face.family = QStringLiteral("monospace");
     faces_.emplace(std::string(faceName), face);

@@ -13,7 +13,9 @@ namespace kr {
 
 // The font system of the Qt view. A theme's face names (PostScript names such as "DejaVuSansMono-Bold")
 // are found through fontconfig; a face that is not installed is served by the nearest installed one: its
-// family with the named traits when that family is present, else the system's monospace family. So every
+// family with the named traits when that family is present, else a free stand-in of the same cut (Courier
+// New → Liberation Mono, Luxi Mono → Go Mono, Source Code Pro → Noto Sans Mono), else the system's
+// monospace family. So every
 // face name answers, and the theme's descriptors keep the names they asked for. Safe from any thread.
 class KRQtFontSystem final : public KRFontMetricsProvider {
 public:

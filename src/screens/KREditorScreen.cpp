@@ -71,6 +71,18 @@ void KREditorScreen::openFile(const std::filesystem::path& path) {
     session_->openFile(FileInformation::fileInformationWithFilePath(std::filesystem::absolute(path)));
 }
 
+void KREditorScreen::setSyntaxNode(KRSyntaxNode* grammar) {
+    if (!grammar) return;
+    editorView_->editorContentView()->model().setSyntaxNode(grammar);
+    FileInformation* file = session_->currentFile();
+    if (!file) return;
+    const std::string scope = grammar->scopeName().value_or(grammar->uuid().value_or(""));
+    if (scope == file->syntaxScopeName())
+        file->setCustomSyntaxScopeName(std::nullopt);
+    else
+        file->setCustomSyntaxScopeName(scope);
+}
+
 void KREditorScreen::setAccessoryWidget(QWidget* widget) {
     if (accessory_ == widget) return;
     delete accessory_;

@@ -15,6 +15,7 @@ class KRCodeEditorView;
 class KRDocumentSession;
 class KREditorScreenControls;
 class KRSyntaxDefinitionCollection;
+class KRSyntaxNode;
 class KRSyntaxTheme;
 
 // The editor screen: the editor view with one file, opened and saved through the files layer. Its title is
@@ -44,6 +45,10 @@ public:
     QWidget* toolbar() const { return toolbar_; }
     // The toolbar, the file menu and the undo controls around the editor.
     KREditorScreenControls& controls() { return *controls_; }
+
+    // Highlights the open text with a grammar and keeps it as the open file's own choice (none kept when it
+    // is the grammar the file's name suggests).
+    void setSyntaxNode(KRSyntaxNode* grammar);
 
     static std::shared_ptr<KRSyntaxTheme> themeNamed(KRSyntaxDefinitionCollection& collection,
                                                      const std::optional<std::string>& name);

@@ -7,6 +7,7 @@
 #include "foundation/KRLocalizedStrings.h"
 #include "foundation/KRSettingsStore.h"
 #include "screens/KRChromePalette.h"
+#include "screens/KRDocumentSettingsScreen.h"
 #include "screens/KREditorScreen.h"
 #include "screens/KREditorToolbar.h"
 #include "screens/KRExtraKeysRow.h"
@@ -16,6 +17,7 @@
 #include "screens/KRPreviewScreen.h"
 #include "screens/KRRecentFilesScreen.h"
 #include "screens/KRSearchScreen.h"
+#include "screens/KRSettingsScreen.h"
 #include "screens/KRSymbolListScreen.h"
 #include "screens/KRUndoRedoControl.h"
 
@@ -78,6 +80,11 @@ KREditorScreenControls::KREditorScreenControls(KREditorScreen& screen) : QObject
     });
     connect(toolbar_, &KREditorToolbar::symbolListRequested, this,
             [this] { push(new KRSymbolListScreen(screen_.editorView())); });
+    connect(toolbar_, &KREditorToolbar::settingsRequested, this,
+            [this] { push(new KRSettingsScreen(screen_, settingsStore())); });
+    connect(toolbar_, &KREditorToolbar::documentSettingsRequested, this, [this] {
+        if (screen_.session().currentFile()) push(new KRDocumentSettingsScreen(screen_));
+    });
 
     undoRefreshTimer_.setSingleShot(true);
     undoRefreshTimer_.setInterval(kUndoRefreshDelay);
@@ -171,8 +178,12 @@ void KREditorScreenControls::setSettingsStore(KRSettingsStore* settings) {
     refreshExtraKeysRow();
 }
 
+KRSettingsStore& KREditorScreenControls::settingsStore() const {
+    return settings_ ? *settings_ : KRSettingsStore::standard();
+}
+
 void KREditorScreenControls::refreshExtraKeysRow() {
-    KRSettingsStore& settings = settings_ ? *settings_ : KRSettingsStore::standard();
+    KRSettingsStore& settings = settingsStore();
     const bool wanted = settings.boolForKey(kShowExtraKeysKey).value_or(true);
     extraKeysRow_->setVisible(keyboardOverlap_ > 0 || wanted);
 }

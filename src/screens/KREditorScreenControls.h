@@ -53,6 +53,7 @@ public:
     void setKeyboardRectangle(const QRectF& rectangle);
     // Reads the row's setting again (after the settings changed it). Store none: the standard one.
     void setSettingsStore(KRSettingsStore* settings);
+    KRSettingsStore& settingsStore() const;
     void refreshExtraKeysRow();
     // Gives the window the colours of the editor's theme (after the theme changed).
     void refreshPalette();
