@@ -108,6 +108,7 @@ void KRDocumentHighlighter::rebuildLists() {
     isValidTreeList_.insertObject(kValid, KRRange{0, lineCount + 1});
     {
         std::lock_guard listLock(highlightedLinesLock_);
+        ++linesRevision_;
         highlightedLines_.removeAll();
         highlightedLines_.insertEmpty(0, lineCount + 1);
         highlightedLines_.replaceStackAtIndex(0, initialSpanStack_);
@@ -139,6 +140,7 @@ void KRDocumentHighlighter::willRemoveLine(const KRNotification& notification) {
     isValidTreeList_.removeObjectAtIndex(n);
     {
         std::lock_guard listLock(highlightedLinesLock_);
+        ++linesRevision_;
         highlightedLines_.removeAtIndex(n);
     }
     if (n < isValidTreeList_.count()) {
@@ -159,6 +161,7 @@ void KRDocumentHighlighter::didInsertLine(const KRNotification& notification) {
     isValidTreeList_.insertObject(kInvalid, n);
     {
         std::lock_guard listLock(highlightedLinesLock_);
+        ++linesRevision_;
         highlightedLines_.insertEmpty(n, 1);
     }
     firstInvalidLine_ = std::min(firstInvalidLine_.load(), n);
@@ -167,6 +170,7 @@ void KRDocumentHighlighter::didInsertLine(const KRNotification& notification) {
 void KRDocumentHighlighter::setCachedLine(uint32_t lineNumber, const ScopedLineRef& line,
                                           const StackRef* endStack) {
     std::lock_guard listLock(highlightedLinesLock_);
+    ++linesRevision_;
     highlightedLines_.replaceAtIndex(lineNumber, line);
     if (endStack) highlightedLines_.replaceStackAtIndex(lineNumber, *endStack);
 }
@@ -402,6 +406,22 @@ KRScopeTreeNode* KRDocumentHighlighter::scopeTreeNodeAtLocation(uint32_t locatio
 }
 
 std::vector<KRSymbolListItem> KRDocumentHighlighter::symbolList() const {
+    // Highlighting and edits take the document's lock first, so the lines stay as counted below.
+    std::lock_guard documentLock(document_.lock());
+    uint64_t revision;
+    {
+        std::lock_guard listLock(highlightedLinesLock_);
+        revision = linesRevision_;
+    }
+    std::lock_guard symbolsLock(symbolListLock_);
+    if (symbolListRevision_ != revision) {
+        symbolList_ = collectSymbolList();
+        symbolListRevision_ = revision;
+    }
+    return symbolList_;
+}
+
+std::vector<KRSymbolListItem> KRDocumentHighlighter::collectSymbolList() const {
     std::lock_guard documentLock(document_.lock());
     const KRSyntaxPreferences& preferences = collection_.preferences();
     const std::u16string_view text = document_.text();

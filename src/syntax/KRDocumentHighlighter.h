@@ -72,7 +72,8 @@ public:
 
     // Forgets all highlighting; the next run starts at line 1.
     void invalidateHighlighting();
-    // The symbols of the stored lines, in text order.
+    // The symbols of the stored lines, in text order. Kept until the stored lines or the text change, so
+    // showing the list again costs a copy, not a walk over every line.
     std::vector<KRSymbolListItem> symbolList() const;
 
     uint32_t firstInvalidLine() const;
@@ -101,6 +102,7 @@ private:
     void willRemoveLine(const KRNotification& notification);
     void didInsertLine(const KRNotification& notification);
     void rebuildLists();
+    std::vector<KRSymbolListItem> collectSymbolList() const;
 
     // Highlights from firstInvalidLine_ while the limits allow, below `before` when that is given.
     uint32_t highlightInvalidLines(uint32_t count, double timeLimit, const std::atomic<bool>* cancelled,
@@ -124,6 +126,11 @@ private:
     // Entry n: line n's highlighting, or none, and the parser stack at its end (entry 0: the initial
     // stack), or none where not yet computed. Kept compactly: lines are decoded when asked for.
     KRScopedLineStore highlightedLines_;
+    // Counts the changes of highlightedLines_ (under its lock); the symbol list is kept for one count.
+    uint64_t linesRevision_ = 0;
+    mutable std::mutex symbolListLock_;
+    mutable std::optional<uint64_t> symbolListRevision_;
+    mutable std::vector<KRSymbolListItem> symbolList_;
     std::shared_ptr<KRSyntaxTheme> theme_;
     bool highlighting_ = false;
     std::atomic<uint32_t> firstInvalidLine_{1};
