@@ -248,6 +248,7 @@ void KRCodeEditorContentModel::documentChangedOutside() {
     {
         std::lock_guard lock(searchLock_);
         searchResults_.reset();
+        pendingSearch_.reset();
     }
     markedRange_.reset();
     geometry_->layoutCache().clear();

@@ -205,10 +205,21 @@ public:
     // and fills error; nothing else changes.
     [[nodiscard]] bool searchForString(std::u16string_view query, KRSearchOptions options, KRError& error);
     void clearSearch();
-    // A copy, so drawing threads need not hold the lock.
-    std::vector<KRCodeEditorSearchResult> searchResults() const;
-    // The same results without copying them: a search replaces the list, never changes it in place, so
-    // the list answered stays as it was while the holder reads it (drawing threads, the result list).
+    // A search without a regular expression counts its results at once but finds only the first
+    // kFirstSearchPiece of them; the rest are found when asked for (by index, or in pieces while the
+    // search screen idles), so a keystroke that finds hundreds of thousands costs little more than one
+    // that finds a few. A regular expression finds all at once.
+    static constexpr size_t kFirstSearchPiece = 512;
+    size_t searchResultCount() const;
+    // Result index, finding it first when it is not yet found; none past the count.
+    std::optional<KRCodeEditorSearchResult> searchResultAtIndex(size_t index);
+    // Finds at least count more results, if any are left; answers whether some are still left.
+    bool fillSearchResults(size_t count);
+    void completeSearchResults();
+    // All results (found first), as a copy.
+    std::vector<KRCodeEditorSearchResult> searchResults();
+    // The results found so far, in order, without copying them: a search replaces the list, never changes
+    // it in place, so the list answered stays as it was while the holder reads it (drawing threads).
     std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> sharedSearchResults() const;
     static bool isWholeWordRange(KRRange range, std::u16string_view text);
     // The template's groups ($1, \U…) refer to a regular-expression result's groups.
@@ -309,6 +320,16 @@ private:
 
     mutable std::recursive_mutex searchLock_;
     std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> searchResults_;
+    // A search whose results are not all found yet: where the next piece starts and how many there are.
+    struct PendingSearch {
+        std::u16string query;
+        KRSearchOptions options;
+        uint32_t resumeAt;
+        size_t total;
+    };
+    std::optional<PendingSearch> pendingSearch_;
+    // Under searchLock_; never tells the observer.
+    bool fillSearchResultsLocked(size_t count);
 
     // A change of the document that did not come through the model (a reload behind its back).
     void documentChangedOutside();

@@ -6,19 +6,33 @@
 #include "foundation/KRLog.h"
 #include "syntax/KRReplaceStringParser.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace kr {
 
 bool KRCodeEditorContentModel::searchForString(std::u16string_view query, KRSearchOptions options,
                                                KRError& error) {
-    bool ok;
+    bool ok = true;
     {
         std::lock_guard searchLock(searchLock_);
+        pendingSearch_.reset();
         auto results = std::make_shared<std::vector<KRCodeEditorSearchResult>>();
         {
             std::lock_guard lock(document_->lock());
             std::u16string_view text = document_->text();
             if (!text.empty()) text.remove_suffix(1); // never the terminator
-            ok = KRTextSearch::search(text, query, options, *results, error);
+            if (options.regularExpression || query.empty()) {
+                ok = KRTextSearch::search(text, query, options, *results, error);
+            } else {
+                // Counted first; the first piece found now, the rest when asked for.
+                const size_t total = KRTextSearch::countPlain(text, query, options);
+                results->reserve(std::min(total, kFirstSearchPiece));
+                const uint32_t next =
+                    KRTextSearch::searchPlainPiece(text, query, options, 0, kFirstSearchPiece, *results);
+                if (results->size() < total)
+                    pendingSearch_ = PendingSearch{std::u16string(query), options, next, total};
+            }
         }
         if (results->empty())
             searchResults_.reset();
@@ -29,18 +43,76 @@ bool KRCodeEditorContentModel::searchForString(std::u16string_view query, KRSear
     return ok;
 }
 
+size_t KRCodeEditorContentModel::searchResultCount() const {
+    std::lock_guard lock(searchLock_);
+    if (pendingSearch_) return pendingSearch_->total;
+    return searchResults_ ? searchResults_->size() : 0;
+}
+
+std::optional<KRCodeEditorSearchResult> KRCodeEditorContentModel::searchResultAtIndex(size_t index) {
+    std::lock_guard lock(searchLock_);
+    while ((!searchResults_ || index >= searchResults_->size()) && pendingSearch_)
+        (void)fillSearchResultsLocked(index + 1 - (searchResults_ ? searchResults_->size() : 0));
+    if (!searchResults_ || index >= searchResults_->size()) return std::nullopt;
+    return (*searchResults_)[index];
+}
+
+bool KRCodeEditorContentModel::fillSearchResults(size_t count) {
+    bool left;
+    {
+        std::lock_guard lock(searchLock_);
+        if (!pendingSearch_) return false;
+        left = fillSearchResultsLocked(count);
+    }
+    // Outside the lock: drawing threads take it.
+    if (observer_) observer_->setNeedsDisplay(KRRedrawRequest::everything());
+    return left;
+}
+
+void KRCodeEditorContentModel::completeSearchResults() {
+    {
+        std::lock_guard lock(searchLock_);
+        if (!pendingSearch_) return;
+        (void)fillSearchResultsLocked(pendingSearch_->total);
+    }
+    if (observer_) observer_->setNeedsDisplay(KRRedrawRequest::everything());
+}
+
+bool KRCodeEditorContentModel::fillSearchResultsLocked(size_t count) {
+    if (!pendingSearch_) return false;
+    PendingSearch& pending = *pendingSearch_;
+    const size_t found = searchResults_ ? searchResults_->size() : 0;
+    // A new list each time: readers keep theirs.
+    const size_t piece = std::min(std::max(count, kFirstSearchPiece), pending.total);
+    auto results = std::make_shared<std::vector<KRCodeEditorSearchResult>>();
+    results->reserve(std::min(pending.total, found + piece));
+    if (searchResults_) results->assign(searchResults_->begin(), searchResults_->end());
+    {
+        std::lock_guard lock(document_->lock());
+        std::u16string_view text = document_->text();
+        if (!text.empty()) text.remove_suffix(1);
+        pending.resumeAt = KRTextSearch::searchPlainPiece(text, pending.query, pending.options,
+                                                          pending.resumeAt, piece, *results);
+        if (results->size() >= pending.total || pending.resumeAt >= text.size()) pendingSearch_.reset();
+    }
+    searchResults_ = results->empty() ? nullptr : std::move(results);
+    return pendingSearch_.has_value();
+}
+
 void KRCodeEditorContentModel::clearSearch() {
     bool hadResults;
     {
         std::lock_guard lock(searchLock_);
         hadResults = searchResults_ != nullptr;
         searchResults_.reset();
+        pendingSearch_.reset();
     }
     if (hadResults && observer_) observer_->setNeedsDisplay(KRRedrawRequest::everything());
 }
 
-std::vector<KRCodeEditorSearchResult> KRCodeEditorContentModel::searchResults() const {
+std::vector<KRCodeEditorSearchResult> KRCodeEditorContentModel::searchResults() {
     std::lock_guard lock(searchLock_);
+    (void)fillSearchResultsLocked(SIZE_MAX);
     return searchResults_ ? *searchResults_ : std::vector<KRCodeEditorSearchResult>();
 }
 
@@ -67,6 +139,7 @@ void KRCodeEditorContentModel::replaceSearchResult(const KRCodeEditorSearchResul
 
 void KRCodeEditorContentModel::replaceAllWithText(std::u16string_view replacement) {
     std::lock_guard searchLock(searchLock_);
+    (void)fillSearchResultsLocked(SIZE_MAX);
     // The edits below drop the list; this holder keeps it.
     const std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> held = searchResults_;
     if (!held) return;

@@ -72,16 +72,18 @@ FoldedText fold(std::u16string_view text, bool caseSensitive, bool diacriticSens
 // over with one comparison, and only where one can, the text is folded as far as the needle reaches. Finds
 // what a search of the whole folded text finds: leftmost matches that do not overlap, each ending before
 // the next kept character (so ignored diacritics after a match belong to it).
+// Starts at from; add answers whether to go on. Answers where the search stopped (the text's size at its
+// end).
 template <typename Add>
-void foldedSearch(std::u16string_view text, const std::u32string& needle, bool caseSensitive,
-                  const UNormalizer2* nfd, Add add) {
+uint32_t foldedSearch(std::u16string_view text, uint32_t from, const std::u32string& needle,
+                      bool caseSensitive, const UNormalizer2* nfd, Add add) {
     const char32_t first = needle.front();
     const bool firstIsASCII = first < 0x80;
     const char16_t firstUpper =
         static_cast<char16_t>(!caseSensitive && first >= u'a' && first <= u'z' ? first - 32 : first);
     const char16_t* data = text.data();
     const int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    int32_t i = static_cast<int32_t>(from);
     while (i < length) {
         const char16_t unit = data[i];
         if (unit < 0x80 && (!firstIsASCII || (unit != first && unit != firstUpper))) {
@@ -122,31 +124,39 @@ void foldedSearch(std::u16string_view text, const std::u32string& needle, bool c
             if (foldedPoint(c, caseSensitive, nfd)) break;
             j = next;
         }
-        add(KRRange{static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)});
+        const bool goOn = add(KRRange{static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)});
         i = j;
+        if (!goOn) return static_cast<uint32_t>(i);
     }
+    return static_cast<uint32_t>(length);
 }
 
-void plainSearch(std::u16string_view text, std::u16string_view query, KRSearchOptions options,
-                 std::vector<KRCodeEditorSearchResult>& results) {
-    auto add = [&](KRRange range) {
-        if (options.wholeWords && !KRTextSearch::isWholeWordRange(range, text)) return;
-        results.push_back(KRCodeEditorSearchResult::searchResultWithFoundRange(range));
+// The plain search from offset from; found answers whether to go on. Answers where it stopped.
+template <typename Found>
+uint32_t plainSearch(std::u16string_view text, std::u16string_view query, KRSearchOptions options,
+                     uint32_t from, Found found) {
+    const auto add = [&](KRRange range) {
+        if (options.wholeWords && !KRTextSearch::isWholeWordRange(range, text)) return true;
+        return found(range);
     };
+    const auto end = static_cast<uint32_t>(text.size());
+    if (from >= end) return end;
     if (options.caseSensitive && options.diacriticSensitive) {
         std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
-        auto it = text.begin();
+        auto it = text.begin() + from;
         while (true) {
             auto [first, last] = searcher(it, text.end());
             if (first == text.end() || first == last) break;
-            add({static_cast<uint32_t>(first - text.begin()), static_cast<uint32_t>(query.size())});
             it = last;
+            if (!add({static_cast<uint32_t>(first - text.begin()), static_cast<uint32_t>(query.size())}))
+                return static_cast<uint32_t>(it - text.begin());
         }
-        return;
+        return end;
     }
     const std::u32string needle = fold(query, options.caseSensitive, options.diacriticSensitive).points;
-    if (needle.empty()) return;
-    foldedSearch(text, needle, options.caseSensitive, decompositionFor(options.diacriticSensitive), add);
+    if (needle.empty()) return end;
+    return foldedSearch(text, from, needle, options.caseSensitive,
+                        decompositionFor(options.diacriticSensitive), add);
 }
 
 bool isLineTerminator(char16_t c) {
@@ -162,6 +172,28 @@ struct RegexCloser {
 std::u32string KRTextSearch::foldedText(std::u16string_view text, bool caseSensitive,
                                         bool diacriticSensitive) {
     return fold(text, caseSensitive, diacriticSensitive).points;
+}
+
+uint32_t KRTextSearch::searchPlainPiece(std::u16string_view text, std::u16string_view query,
+                                        KRSearchOptions options, uint32_t from, size_t limit,
+                                        std::vector<KRCodeEditorSearchResult>& results) {
+    if (query.empty() || limit == 0) return static_cast<uint32_t>(text.size());
+    size_t added = 0;
+    return plainSearch(text, query, options, from, [&](KRRange range) {
+        results.push_back(KRCodeEditorSearchResult::searchResultWithFoundRange(range));
+        return ++added < limit;
+    });
+}
+
+size_t KRTextSearch::countPlain(std::u16string_view text, std::u16string_view query,
+                                KRSearchOptions options) {
+    if (query.empty()) return 0;
+    size_t count = 0;
+    (void)plainSearch(text, query, options, 0, [&](KRRange) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 bool KRTextSearch::isWholeWordRange(KRRange range, std::u16string_view text) {
@@ -186,7 +218,10 @@ bool KRTextSearch::search(std::u16string_view text, std::u16string_view query, K
     results.clear();
     if (query.empty()) return true;
     if (!options.regularExpression) {
-        if (!text.empty()) plainSearch(text, query, options, results);
+        (void)plainSearch(text, query, options, 0, [&](KRRange range) {
+            results.push_back(KRCodeEditorSearchResult::searchResultWithFoundRange(range));
+            return true;
+        });
         return true;
     }
     UErrorCode status = U_ZERO_ERROR;

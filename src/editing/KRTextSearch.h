@@ -19,6 +19,14 @@ public:
                                      KRSearchOptions options, std::vector<KRCodeEditorSearchResult>& results,
                                      KRError& error);
 
+    // A search without a regular expression in pieces: the results from offset from on, at most limit of
+    // them, appended to results. Answers where the next piece starts (the text's size once all are found).
+    static uint32_t searchPlainPiece(std::u16string_view text, std::u16string_view query,
+                                     KRSearchOptions options, uint32_t from, size_t limit,
+                                     std::vector<KRCodeEditorSearchResult>& results);
+    // How many results a search without a regular expression finds, without keeping them.
+    static size_t countPlain(std::u16string_view text, std::u16string_view query, KRSearchOptions options);
+
     // Neither neighbour of the range is a letter, mark or digit (an underscore is neither); an empty range
     // is no word.
     static bool isWholeWordRange(KRRange range, std::u16string_view text);

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace kr {
 
@@ -35,14 +36,22 @@ KRSearchResultList::KRSearchResultList(KRCodeEditorView& editor, QWidget* parent
     verticalScrollBar()->setSingleStep(kRowHeight / 2);
 }
 
-void KRSearchResultList::setResults(std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> results) {
-    results_ = std::move(results);
+void KRSearchResultList::reloadResults() {
+    const size_t count = editor_.editorContentView()->model().searchResultCount();
+    count_ = static_cast<int>(std::min<size_t>(count, std::numeric_limits<int>::max() / kRowHeight));
     pictures_.clear();
     picturesDrawn_ = 0;
     pressedRow_ = -1;
     updateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+}
+
+KRCodeEditorSearchResult KRSearchResultList::resultAtRow(int row) const {
+    return editor_.editorContentView()
+        ->model()
+        .searchResultAtIndex(static_cast<size_t>(std::max(0, row)))
+        .value_or(KRCodeEditorSearchResult{});
 }
 
 void KRSearchResultList::setReplaceMode(bool replaceMode) {
@@ -70,7 +79,7 @@ int KRSearchResultList::rowAt(QPoint viewportPoint) const {
 
 QImage KRSearchResultList::pictureForRow(int row) {
     if (QImage* kept = pictures_.object(row)) return *kept;
-    const KRCodeEditorSearchResult& result = resultAtRow(row);
+    const KRCodeEditorSearchResult result = resultAtRow(row);
     const QSize size(std::max(1, viewport()->width() - 2 * kSideInset), kRowHeight - 2 * kPictureInset);
     const qreal ratio = devicePixelRatioF();
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -148,7 +157,7 @@ KRSearchResultList::KRPictureFrame KRSearchResultList::pictureFrame(KRRange foun
 void KRSearchResultList::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
-    if (!results_) return;
+    if (count_ == 0) return;
     const int first = std::max(0, (event->rect().top() + verticalScrollBar()->value()) / kRowHeight);
     const int last =
         std::min(count() - 1, (event->rect().bottom() + verticalScrollBar()->value()) / kRowHeight);

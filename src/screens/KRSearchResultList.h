@@ -6,9 +6,6 @@
 #include <QCache>
 #include <QImage>
 
-#include <memory>
-#include <vector>
-
 namespace kr {
 
 class KRCodeEditorView;
@@ -27,11 +24,11 @@ public:
 
     explicit KRSearchResultList(KRCodeEditorView& editor, QWidget* parent = nullptr);
 
-    void setResults(std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> results);
-    int count() const { return results_ ? static_cast<int>(results_->size()) : 0; }
-    const KRCodeEditorSearchResult& resultAtRow(int row) const {
-        return (*results_)[static_cast<size_t>(row)];
-    }
+    // The editor's current results (its search model answers them; those not yet found are found when
+    // their rows show).
+    void reloadResults();
+    int count() const { return count_; }
+    KRCodeEditorSearchResult resultAtRow(int row) const;
     void setReplaceMode(bool replaceMode);
     bool replaceMode() const { return replaceMode_; }
 
@@ -70,7 +67,7 @@ private:
     void updateScrollBar();
 
     KRCodeEditorView& editor_;
-    std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> results_;
+    int count_ = 0;
     QCache<int, QImage> pictures_;
     bool replaceMode_ = false;
     int pressedRow_ = -1;

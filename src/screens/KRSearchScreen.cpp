@@ -112,6 +112,10 @@ KRSearchScreen::KRSearchScreen(KRCodeEditorView& editor, QWidget* parent) : QWid
     addAction(options);
     connect(options, &QAction::triggered, this, &KRSearchScreen::showOptions);
 
+    fillResults_.setInterval(0);
+    connect(&fillResults_, &QTimer::timeout, this, [this] {
+        if (!model().fillSearchResults(kResultsPerPiece)) fillResults_.stop();
+    });
     liveSearch_.setSingleShot(true);
     connect(&liveSearch_, &QTimer::timeout, this, &KRSearchScreen::doSearch);
     connect(searchField_, &QLineEdit::textChanged, this, &KRSearchScreen::scheduleSearch);
@@ -137,7 +141,9 @@ void KRSearchScreen::doSearch() {
         searchField_->text().toStdU16String(), options_.regularExpression);
     KRError error;
     const bool found = model().searchForString(query, options_, error);
-    list_->setResults(model().sharedSearchResults());
+    list_->reloadResults();
+    // The results after the first piece are found in pieces while nothing else waits.
+    fillResults_.start();
     const int count = list_->count();
     list_->setVisible(count > 0);
     replaceAllButton_->setEnabled(count > 0);
@@ -244,6 +250,13 @@ void KRSearchScreen::showOptions() {
         screen->setWindowFlag(Qt::Dialog);
         screen->show();
     }
+}
+
+void KRSearchScreen::hideEvent(QHideEvent* event) {
+    // The editor comes back with every result marked.
+    fillResults_.stop();
+    model().completeSearchResults();
+    QWidget::hideEvent(event);
 }
 
 void KRSearchScreen::showEvent(QShowEvent* event) {

@@ -76,6 +76,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     KRCodeEditorContentModel& model() const;
@@ -87,7 +88,10 @@ private:
     KRSearchOptions options_{false, false, false, false};
     bool replaceMode_ = false;
     std::optional<KRError> searchError_;
+    // Results found per turn of the event loop after a search (a few milliseconds' work).
+    static constexpr size_t kResultsPerPiece = 32768;
     QTimer liveSearch_;
+    QTimer fillResults_;
     QToolButton* findModeButton_;
     QToolButton* replaceModeButton_;
     QLineEdit* searchField_;

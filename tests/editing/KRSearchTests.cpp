@@ -151,6 +151,75 @@ TEST(SearchTest, ReplaceAllByNothingEmptiesTheText) {
     EXPECT_EQ(f.text(), text);
 }
 
+// Pieces of a search without a regular expression, put together, are the whole search, wherever the
+// pieces end: in the middle of accents, of case folds and of whole-word checks.
+TEST(SearchTest, PiecesTogetherAreTheWholeSearch) {
+    const std::u16string text = u16("\xC3\x89t\xC3\xA9 cat Cat e\xCC\x81 concat cAT \xC3\xA9 cat_ e cat\n");
+    for (const char* query : {"e", "cat", "t"}) {
+        for (KRSearchOptions options : {kPlain, kWhole, kNoCase, kNoDiacritics, kNeither}) {
+            SCOPED_TRACE(std::string(query) + " " + std::to_string(options.caseSensitive) +
+                         std::to_string(options.diacriticSensitive) + std::to_string(options.wholeWords));
+            const std::u16string q = u16(query);
+            std::vector<KRCodeEditorSearchResult> whole;
+            KRError error;
+            ASSERT_TRUE(KRTextSearch::search(text, q, options, whole, error));
+            EXPECT_EQ(KRTextSearch::countPlain(text, q, options), whole.size());
+            for (size_t limit : {1u, 2u, 3u}) {
+                std::vector<KRCodeEditorSearchResult> pieces;
+                uint32_t from = 0;
+                while (from < text.size())
+                    from = KRTextSearch::searchPlainPiece(text, q, options, from, limit, pieces);
+                EXPECT_EQ(pieces, whole) << "pieces of " << limit;
+            }
+        }
+    }
+}
+
+// A search with more results than its first piece: the count at once, the rest found when asked for (by
+// index, in pieces, or all for a copy or a replace-all), the same results a whole search finds; an edit
+// forgets what was left.
+TEST(SearchTest, ResultsBeyondTheFirstPieceAreFoundWhenAskedFor) {
+    const size_t n = 3 * KRCodeEditorContentModel::kFirstSearchPiece + 7;
+    std::string text;
+    for (size_t i = 0; i < n; ++i)
+        text += "ab" + std::to_string(i) + " ";
+    text += "\n";
+    KREditorFixture f(text);
+    KRError error;
+    std::vector<KRCodeEditorSearchResult> whole;
+    ASSERT_TRUE(KRTextSearch::search(u16(text).substr(0, text.size() - 1), u"Ab", kNoCase, whole, error));
+    ASSERT_EQ(whole.size(), n);
+
+    ASSERT_TRUE(f.model->searchForString(u"Ab", kNoCase, error));
+    EXPECT_EQ(f.model->searchResultCount(), n);
+    EXPECT_EQ(f.model->sharedSearchResults()->size(), KRCodeEditorContentModel::kFirstSearchPiece);
+    EXPECT_EQ(f.model->searchResultAtIndex(n - 1), whole.back());
+    EXPECT_FALSE(f.model->searchResultAtIndex(n));
+    EXPECT_EQ(f.model->searchResults(), whole);
+
+    ASSERT_TRUE(f.model->searchForString(u"Ab", kNoCase, error));
+    size_t pieces = 0;
+    while (f.model->fillSearchResults(100))
+        ++pieces;
+    EXPECT_GE(pieces, 2u); // pieces of at least the first piece's size
+    EXPECT_EQ(*f.model->sharedSearchResults(), whole);
+
+    // Replace-all replaces every result, found or not yet, as one step.
+    ASSERT_TRUE(f.model->searchForString(u"Ab", kNoCase, error));
+    f.model->replaceAllWithText(u"x");
+    std::string replaced = text;
+    for (size_t at = replaced.find("ab"); at != std::string::npos; at = replaced.find("ab", at))
+        replaced.replace(at, 2, "x");
+    EXPECT_EQ(f.text(), replaced);
+    f.model->undo();
+    EXPECT_EQ(f.text(), text);
+
+    ASSERT_TRUE(f.model->searchForString(u"Ab", kNoCase, error));
+    f.type("#");
+    EXPECT_EQ(f.model->searchResultCount(), 0u);
+    EXPECT_FALSE(f.model->fillSearchResults(100));
+}
+
 TEST(SearchTest, PhysicalLineNumbers) {
     KREditorFixture f("a\nb\nc");
     EXPECT_EQ(f.model->physicalLineNumberForLocation(2), KRLineIndex(1));
