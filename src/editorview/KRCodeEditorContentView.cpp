@@ -245,6 +245,7 @@ void KRCodeEditorContentView::contentDidChange(const KRCodeEditorChange& change)
     if (change.gutterChanged) updateBounds();
     updateBounds();
     setNeedsDisplay(change.redraw);
+    updateMatchingBrackets();
     emit contentDidChangeSignal();
 }
 
@@ -290,8 +291,39 @@ void KRCodeEditorContentView::stopCaretBlinking() {
 
 void KRCodeEditorContentView::selectionWillChange() {}
 
+void KRCodeEditorContentView::setShowMatchingBrackets(bool show) {
+    showMatchingBrackets_ = show;
+    updateMatchingBrackets();
+}
+
+std::optional<KRBracketPair> KRCodeEditorContentView::matchingBrackets() const {
+    std::lock_guard lock(bracketsMutex_);
+    return brackets_;
+}
+
+void KRCodeEditorContentView::updateMatchingBrackets() {
+    const KRRange selection = model_->selectedRange();
+    std::optional<KRBracketPair> pair;
+    if (showMatchingBrackets_ && selection.length == 0)
+        pair = KRBracketMatcher::pairAtCaret(model_->document(), selection.location);
+    std::optional<KRBracketPair> old;
+    {
+        std::lock_guard lock(bracketsMutex_);
+        if (pair == brackets_) return;
+        old = std::exchange(brackets_, pair);
+    }
+    for (const std::optional<KRBracketPair>& marks : {old, pair}) {
+        if (!marks) continue;
+        for (const uint32_t offset : {marks->open, marks->close}) {
+            const KRLineIndex line = model_->physicalLineNumberForLocation(offset);
+            setNeedsDisplay(KRRedrawRequest::lines(line, line));
+        }
+    }
+}
+
 void KRCodeEditorContentView::codeEditorContentViewSelectionDidChange() {
     layoutOverlays();
+    updateMatchingBrackets();
     emit selectionDidChange();
     if (QInputMethod* input = QGuiApplication::inputMethod(); input && hasFocus())
         input->update(Qt::ImCursorRectangle | Qt::ImSurroundingText | Qt::ImCursorPosition |

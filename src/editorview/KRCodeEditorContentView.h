@@ -2,6 +2,7 @@
 
 #include "document/KRRange.h"
 #include "editing/KRAbbreviationService.h"
+#include "editing/KRBracketMatcher.h"
 #include "editing/KRCodeEditorContentModelObserver.h"
 #include "editing/KRCodeEditorSearchResult.h"
 #include "editorview/KRCodeEditorKeyboardEvent.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QMenu;
@@ -79,6 +81,9 @@ public:
     bool autoCorrection() const { return autoCorrection_; }
     void setAutoCapitalization(bool on);
     bool autoCapitalization() const { return autoCapitalization_; }
+    // Both ends of the bracket pair at the caret get a box.
+    void setShowMatchingBrackets(bool show);
+    std::optional<KRBracketPair> matchingBrackets() const;
     void setHighlightCurrentLine(bool highlight) {
         highlightCurrentLine_ = highlight;
         setNeedsDisplay();
@@ -165,6 +170,7 @@ private:
     void codeEditorContentViewSelectionDidChange() override;
     void selectionWillChange() override;
     void selectionDidChangeNotice();
+    void updateMatchingBrackets();
 
     void updateBounds();
     // After a change of the wrapping: lines are laid out again at their new heights.
@@ -195,6 +201,9 @@ private:
     bool autoCorrection_ = false;
     bool autoCapitalization_ = false;
     bool highlightCurrentLine_ = true;
+    bool showMatchingBrackets_ = true;
+    mutable std::mutex bracketsMutex_; // the pair is read by drawing threads
+    std::optional<KRBracketPair> brackets_;
     bool touchInput_ = false; // the last selection came from a touch: handles and the menu show
 
     QTimer caretTimer_;

@@ -103,6 +103,10 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
             caretLine = line->lineNumber() - 1;
     }
 
+    std::optional<QColor> spaceMarks;
+    if (showInvisibles_)
+        spaceMarks = toQColor(theme ? theme->invisiblesColor() : std::nullopt, QColor(190, 190, 190));
+
     KRRoundedRects selectionOutline;
     KRRoundedRects markedOutline;
     struct SearchMark {
@@ -212,7 +216,7 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
                     if (mark.visualLine == k) drawSearchMark(mark);
             };
             layout->draw(painter, QPointF(textX, lineY), clip, *entry->string, textWidth, cw,
-                         showTabCharacter_,
+                         showTabCharacter_ || showInvisibles_, spaceMarks,
                          searchMarks.empty() ? std::function<void(uint32_t)>() : drawMarks);
             if (showInvisibles_ && theme && !visualLines.empty()) {
                 // The line's end.
@@ -229,6 +233,24 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
             heightChanged = true;
         }
         top += lineHeight;
+    }
+
+    // The bracket pair at the caret: a thin box around each end, under the caret.
+    if (const std::optional<KRBracketPair> brackets = matchingBrackets()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QColor stroke = foreground;
+        stroke.setAlphaF(0.55f);
+        QColor fill = selectionColor;
+        fill.setAlphaF(0.18f);
+        painter.setPen(QPen(stroke, 1));
+        painter.setBrush(fill);
+        for (const uint32_t offset : {brackets->open, brackets->close}) {
+            const KRRect box = geometry.firstRectForRange(KRRange{offset, 1});
+            const QRectF rect = QRectF(box.x, box.y, box.width, box.height).adjusted(0.5, 0.5, -0.5, -0.5);
+            if (rect.intersects(clip)) painter.drawRoundedRect(rect, 2, 2);
+        }
+        painter.restore();
     }
 
     QColor selectionFill = selectionColor;
@@ -249,7 +271,6 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
             if (selection.length == 0) break;
         }
     }
-    (void)foreground;
     return heightChanged;
 }
 

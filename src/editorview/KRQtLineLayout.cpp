@@ -114,6 +114,7 @@ uint32_t KRQtLineLayout::indexNearestToOffset(uint32_t visualLine, float x) cons
 
 void KRQtLineLayout::draw(QPainter& painter, QPointF origin, const QRectF& clip, const KRAttributedLine& line,
                           float textRectWidth, float characterWidth, bool showTabs,
+                          std::optional<QColor> spaceMarks,
                           const std::function<void(uint32_t visualLine)>& underText) const {
     std::lock_guard lock(mutex_);
     std::optional<KRColor> lastBackgroundOfPreviousLine;
@@ -185,6 +186,23 @@ void KRQtLineLayout::draw(QPainter& painter, QPointF origin, const QRectF& clip,
         }
 
         if (underText) underText(static_cast<uint32_t>(k));
+
+        if (spaceMarks) {
+            // A dot in the middle of each space (and no-break space), the size of a period.
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(*spaceMarks);
+            const double radius = std::max(0.8, characterHeight_ * 0.06);
+            const uint32_t end = std::min<uint32_t>(lineEnd, static_cast<uint32_t>(line.string.size()));
+            for (uint32_t i = lineStart; i < end; ++i) {
+                if (line.string[i] != u' ' && line.string[i] != u'\u00A0') continue;
+                const double x0 = origin.x() + xOf(i), x1 = origin.x() + xOf(i + 1);
+                painter.drawEllipse(QPointF((x0 + x1) / 2, vy + characterHeight_ / 2), radius, radius);
+            }
+            painter.restore();
+        }
+
         textLine.draw(&painter, origin);
     }
 }

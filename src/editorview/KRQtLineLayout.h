@@ -3,6 +3,7 @@
 #include "editing/KRLineLayout.h"
 #include "syntax/KRAttributedLine.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -34,11 +36,12 @@ public:
     uint32_t indexNearestToOffset(uint32_t visualLine, float x) const override;
 
     // Draws the visual lines meeting clip, from the line's text origin: the runs' backgrounds (joined into
-    // bands over lines and up to the text's edges), underlines, tab marks when showTabs, then the text.
-    // underText, when given, paints a visual line's marks (search results) between its backgrounds and its
-    // text; it must not call back into this layout.
+    // bands over lines and up to the text's edges), underlines, tab marks when showTabs, a dot in each
+    // space in spaceMarks' colour when given, then the text. underText, when given, paints a visual line's
+    // marks (search results) between its backgrounds and its text; it must not call back into this layout.
     void draw(QPainter& painter, QPointF origin, const QRectF& clip, const KRAttributedLine& line,
               float textRectWidth, float characterWidth, bool showTabs,
+              std::optional<QColor> spaceMarks = std::nullopt,
               const std::function<void(uint32_t visualLine)>& underText = {}) const;
 
 private:
