@@ -2,6 +2,7 @@
 // it before the web view loads it, beside Discount converting the same text in memory (the library's own
 // share) and a plain copy of the file (the reading and writing), in the same run.
 
+#include "KRBenchmarkMarkdown.h"
 #include "preview/PreviewTemporaryFile.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,6 @@ extern "C" {
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -22,38 +22,10 @@ namespace {
 using namespace kr;
 namespace fs = std::filesystem;
 
-constexpr size_t kFileSize = 1u << 20;
-
-// Headings, paragraphs with emphasis, code and links, lists, code blocks, quotes and tables. Deterministic.
-std::string sampleMarkdown() {
-    const char* words[] = {"preview",  "*page*", "`code`",   "file",   "[link](other.md)",
-                           "**bold**", "text",   "Markdown", "folder", "editor"};
-    std::mt19937 random(16);
-    auto sentence = [&] {
-        std::string text;
-        const int count = 6 + static_cast<int>(random() % 12);
-        for (int i = 0; i < count; ++i) {
-            if (i) text += ' ';
-            text += words[random() % 10];
-        }
-        return text + ".";
-    };
-    std::string text = "% A large document\n\n";
-    for (int section = 1; text.size() < kFileSize; ++section) {
-        text += "## Section " + std::to_string(section) + "\n\n";
-        text += sentence() + " " + sentence() + " " + sentence() + "\n\n";
-        text += "- " + sentence() + "\n- " + sentence() + "\n  1. " + sentence() + "\n\n";
-        text += "    int main(void) { return " + std::to_string(section) + "; }\n\n";
-        text += "> " + sentence() + "\n\n";
-        text += "| name | value |\n|------|-------|\n| a | " + std::to_string(section) + " |\n\n";
-    }
-    return text;
-}
-
 struct Folder {
     fs::path path;
     fs::path source;
-    std::string markdown = sampleMarkdown();
+    std::string markdown = kr::bench::sampleMarkdown();
     Folder() {
         std::string pattern = (fs::temp_directory_path() / "quillomat-preview-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
