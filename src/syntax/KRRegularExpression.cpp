@@ -3,6 +3,7 @@
 #include "foundation/KRLog.h"
 #include "syntax/KROniguruma.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace kr {
@@ -57,12 +58,58 @@ uint32_t KRRegularExpression::serialNumber() const {
 }
 
 KRRegularExpression::KRRegularExpression(void* regex, std::string pattern)
-    : regex_(regex), pattern_(std::move(pattern)), anchorsAtSearchStart_(false) {
+    : regex_(regex), pattern_(std::move(pattern)), anchorsAtSearchStart_(false),
+      matchesOnlyAtLineOrSearchStart_(beginsAtLineOrSearchStartOnly(pattern_)) {
     for (size_t i = 0; i + 1 < pattern_.size(); ++i) {
         if (pattern_[i] != '\\') continue;
         if (pattern_[i + 1] == 'G') anchorsAtSearchStart_ = true;
         ++i; // the escaped character
     }
+}
+
+bool KRRegularExpression::beginsAtLineOrSearchStartOnly(std::string_view pattern) {
+    size_t anchor = 0;
+    for (std::string_view prefix : {"^", "\\G", "(^|\\G)", "(?:^|\\G)", "(\\G|^)", "(?:\\G|^)"}) {
+        if (pattern.starts_with(prefix)) anchor = std::max(anchor, prefix.size());
+    }
+    // A quantifier after it could make the anchor optional ("^?").
+    if (anchor == 0 ||
+        (anchor < pattern.size() && std::string_view("?*{+").find(pattern[anchor]) != std::string_view::npos))
+        return false;
+    // No alternative at the top level ("^a|b" matches b anywhere). Escapes, classes (which nest, and may
+    // begin with a literal "]") and groups are skipped; what this reading does not understand only makes
+    // it answer no.
+    int depth = 0;
+    int classDepth = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (classDepth > 0) {
+            if (c == '[') {
+                ++classDepth;
+                if (i + 1 < pattern.size() && pattern[i + 1] == '^') ++i;
+                if (i + 1 < pattern.size() && pattern[i + 1] == ']') ++i;
+            } else if (c == ']') {
+                --classDepth;
+            }
+            continue;
+        }
+        if (c == '[') {
+            classDepth = 1;
+            if (i + 1 < pattern.size() && pattern[i + 1] == '^') ++i;
+            if (i + 1 < pattern.size() && pattern[i + 1] == ']') ++i;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0) return false;
+        } else if (c == '|' && depth == 0) {
+            return false;
+        }
+    }
+    return depth == 0 && classDepth == 0;
 }
 
 // Ruby syntax, with look-behinds of varying length allowed, as in the library's own default syntax: the
@@ -126,12 +173,13 @@ bool KRRegularExpression::search(std::string_view subject, size_t start, size_t 
     return false;
 }
 
-int KRRegularExpression::matchAt(std::string_view subject, size_t position, KRRegexRegion& region) const {
+int KRRegularExpression::matchAt(std::string_view subject, size_t position, KRRegexRegion& region,
+                                 unsigned searchOptions) const {
     if (position > subject.size()) return -1;
     const OnigUChar* s = bytes(subject);
-    const int length =
-        onig_match_with_param(static_cast<regex_t*>(regex_), s, s + subject.size(), s + position,
-                              onigRegion(region), ONIG_OPTION_NONE, KROnigurumaMatchParameters(0));
+    const int length = onig_match_with_param(
+        static_cast<regex_t*>(regex_), s, s + subject.size(), s + position, onigRegion(region),
+        KROnigurumaSearchOptions(searchOptions), KROnigurumaMatchParameters(0));
     if (length < ONIG_MISMATCH) reportGivingUp(length);
     return length >= 0 ? length : -1;
 }

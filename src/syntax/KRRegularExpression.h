@@ -62,6 +62,11 @@ public:
     // Whether the expression uses \G, which matches where a search starts: only then can two searches
     // from different starts disagree about a match that both reach.
     bool anchorsAtSearchStart() const { return anchorsAtSearchStart_; }
+    // Whether every match starts at a line's start or where the search starts: the pattern begins with "^",
+    // "\G" or a group of just the two ("(^|\G)"), with no alternative beside it. Such an expression needs
+    // no search along a line, only a try at those two places.
+    bool matchesOnlyAtLineOrSearchStart() const { return matchesOnlyAtLineOrSearchStart_; }
+    static bool beginsAtLineOrSearchStartOnly(std::string_view pattern);
 
     // The first match starting at or after start in subject, if it starts at or before rangeEnd; its groups
     // go to region. The whole subject stays visible to look-behind and look-ahead, and a match may run past
@@ -71,8 +76,10 @@ public:
     // the range is not in subject.
     bool search(std::string_view subject, size_t start, size_t rangeEnd, KRRegexRegion& region,
                 unsigned searchOptions = KRRegexSearchOptionNone, bool* gaveUp = nullptr) const;
-    // The length of a match anchored at position, or -1.
-    int matchAt(std::string_view subject, size_t position, KRRegexRegion& region) const;
+    // The length of a match anchored at position, or -1. \G matches at position unless the options say
+    // otherwise.
+    int matchAt(std::string_view subject, size_t position, KRRegexRegion& region,
+                unsigned searchOptions = KRRegexSearchOptionNone) const;
     // The numbers of the groups called name; empty when there is no such group.
     std::vector<int> groupNumbersForName(std::string_view name) const;
 
@@ -96,6 +103,7 @@ private:
     void* regex_;
     std::string pattern_;
     bool anchorsAtSearchStart_;
+    bool matchesOnlyAtLineOrSearchStart_;
     // Giving up is logged once per expression: a hostile rule would otherwise log on every line.
     mutable std::atomic<bool> reportedGivingUp_{false};
     mutable std::atomic<uint32_t> serialNumber_{0}; // 0: none yet

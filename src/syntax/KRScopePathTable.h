@@ -22,6 +22,9 @@ public:
     Id child(Id parent, const std::string& scope);
     // The scope names of a path, outermost first.
     void names(Id path, std::vector<std::string>& names) const;
+    // The path without its innermost scope, and that scope (as passed to child); not for the empty path.
+    Id parent(Id path) const { return nodes_[path].parent; }
+    const std::string& scope(Id path) const { return *nodes_[path].scope; }
     size_t size() const { return nodes_.size(); }
     void clear();
 

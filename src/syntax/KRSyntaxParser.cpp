@@ -124,7 +124,7 @@ void KRSyntaxParser::parseLine(std::u16string_view text) {
 // are marked in their stack entries, so the same holds across lines and a resumed run behaves alike.
 void KRSyntaxParser::searchLine(std::u16string_view text) {
     line_.reset(text);
-    lineGeneration_ = ++subjectCount_;
+    ++lineGeneration_;
     position_ = 0;
     lineOffset_ = 0;
     subjectEnd_ = line_.length();
@@ -390,17 +390,12 @@ void KRSyntaxParser::tokenizeCapture(KRSyntaxNode* rule, const std::optional<std
     lineOffset_ = line_.lineOffset(byteStart);
     subjectEnd_ = byteEnd;
     anchor_ = kNoAnchor;
-    // Searches kept for the whole line do not hold for a shorter subject; they hold again afterwards, unless
-    // the capture's searches took their place.
-    const uint64_t lineGeneration = lineGeneration_;
-    lineGeneration_ = ++subjectCount_;
     tokenize();
     // Regions the capture's rules opened end with it.
     const uint32_t end = line_.lineOffset(byteEnd);
     for (; currentStack_ != captureLevel && !currentStack_->isEmpty(); currentStack_ = currentStack_->pop())
         reportEntryEnd(*currentStack_->peek(), end);
 
-    lineGeneration_ = lineGeneration;
     currentStack_ = outer;
     position_ = position;
     lineOffset_ = lineOffset;
@@ -450,6 +445,25 @@ const std::vector<const KRSyntaxInjection*>& KRSyntaxParser::activeInjections() 
                 KRSyntaxNode::addInjections(source.injections, *grammar->injectionSelector(), grammar);
         }
         source.any = !source.injections.empty() || !documentGrammar_->injections().empty();
+        selectorNames_.clear();
+        const KRSyntaxNode::Injections* injectionLists[] = {&documentGrammar_->injections(),
+                                                            &source.injections};
+        for (const KRSyntaxNode::Injections* injections : injectionLists) {
+            for (const KRSyntaxInjection& injection : *injections) {
+                for (const KRScopeSelectorOrPart& part : injection.selector->scopeSelectorOrParts()) {
+                    for (const KRScopeSelectorComponent& component : part.scopeSelectorComponents) {
+                        selectorNames_.insert(selectorNames_.end(), component.scopeSelectorAndParts.begin(),
+                                              component.scopeSelectorAndParts.end());
+                        if (!component.isGroup()) continue;
+                        for (const KRScopeSelectorInnerOrPart& inner : *component.scopeSelectorInnerOrParts)
+                            selectorNames_.insert(selectorNames_.end(), inner.scopeSelectorAndParts.begin(),
+                                                  inner.scopeSelectorAndParts.end());
+                    }
+                }
+            }
+        }
+        std::sort(selectorNames_.begin(), selectorNames_.end());
+        selectorNames_.erase(std::unique(selectorNames_.begin(), selectorNames_.end()), selectorNames_.end());
         // Lines and rule sets kept before may have missed a grammar injected since.
         lineMemo_.clear();
         ruleSets_.clear();
@@ -465,11 +479,11 @@ const std::vector<const KRSyntaxInjection*>& KRSyntaxParser::activeInjections() 
     }
     if (injectionStack_ == currentStack_) return activeInjections_;
     injectionStack_ = currentStack_;
-    const KRScopePathTable::Id path = scopePathOf(currentStack_);
+    const KRScopePathTable::Id path = selectedPathOf(scopePathOf(currentStack_));
     if (path >= injectionListOfPath_.size()) injectionListOfPath_.resize(path + 1, kUnknownList);
     uint32_t& list = injectionListOfPath_[path];
     if (list == kUnknownList) {
-        scopePathTable_.names(path, scopePath_);
+        selectedPathTable_.names(path, scopePath_);
         std::vector<const KRSyntaxInjection*> active;
         const KRSyntaxScopeScorer scorer;
         // Both lists are in priority order; merged, "L:" entries still come first.
@@ -527,12 +541,33 @@ KRScopePathTable::Id KRSyntaxParser::scopePathOf(const KRSyntaxParserStack::Ref&
     return path;
 }
 
+KRScopePathTable::Id KRSyntaxParser::selectedPathOf(KRScopePathTable::Id path) {
+    if (path == KRScopePathTable::kEmptyPath) return KRScopePathTable::kEmptyPath;
+    if (path < selectedPathOfPath_.size() && selectedPathOfPath_[path] != kUnknownList)
+        return selectedPathOfPath_[path];
+    const KRScopePathTable::Id parent = selectedPathOf(scopePathTable_.parent(path));
+    const std::string& scope = scopePathTable_.scope(path);
+    // The scorer skips a scope that no name of a selector begins; one that a name begins without ending at
+    // a dot ("string" and "stringy") decides too, so it is kept.
+    bool selected = false;
+    for (const std::string& word : KRScopeSelector::andSplitString(scope)) {
+        selected = selected || std::any_of(selectorNames_.begin(), selectorNames_.end(),
+                                           [&](const std::string& name) { return word.starts_with(name); });
+    }
+    const KRScopePathTable::Id result = selected ? selectedPathTable_.child(parent, scope) : parent;
+    if (path >= selectedPathOfPath_.size()) selectedPathOfPath_.resize(path + 1, kUnknownList);
+    selectedPathOfPath_[path] = result;
+    return result;
+}
+
 size_t KRSyntaxParser::knownPathSlot(const KRSyntaxParserStack* stack) {
     return (reinterpret_cast<uintptr_t>(stack) >> 4) % kKnownPaths;
 }
 
 void KRSyntaxParser::forgetScopePaths() {
     scopePathTable_.clear();
+    selectedPathTable_.clear();
+    selectedPathOfPath_.clear();
     injectionListOfPath_.clear();
     for (KnownPath& known : knownPaths_)
         known = KnownPath();
@@ -759,7 +794,7 @@ bool KRSyntaxParser::noteRuleSetDependencies(const RuleSet& rules) {
 }
 
 bool KRSyntaxParser::firstInjectedMatch(const RuleSet& injected, size_t limit, RuleMatch& result) {
-    const CachedSearch* best = nullptr;
+    SearchResult best;
     const RuleSetEntry* bestEntry = nullptr;
     for (const RuleSetEntry& entry : injected.entries) {
         // Match rules, and begin rules that opened a region on empty text since text was last consumed,
@@ -767,17 +802,17 @@ bool KRSyntaxParser::firstInjectedMatch(const RuleSet& injected, size_t limit, R
         const bool notEmpty = !entry.isBegin || std::find(emptyBeginRules_.begin(), emptyBeginRules_.end(),
                                                           entry.node) != emptyBeginRules_.end();
         const KRRegularExpression* expression = entry.isBegin ? entry.node->begin() : entry.node->match();
-        const CachedSearch& found = searchFrom(*expression, position_, notEmpty);
-        if (!found.found || found.start > limit || (best && found.start >= best->start)) continue;
-        best = &found;
+        const SearchResult found = searchFrom(*expression, position_, notEmpty);
+        if (!found.found || found.start > limit || (bestEntry && found.start >= best.start)) continue;
+        best = found;
         bestEntry = &entry;
         if (found.start == position_) break; // nothing can beat a match where the search starts
     }
-    if (!best) return false;
+    if (!bestEntry) return false;
     recycle(result.match);
     result.match.region = takeRegion();
-    result.match.region->copyFrom(*best->region);
-    result.match.expression = best->expression;
+    result.match.region->copyFrom(*best.region);
+    result.match.expression = bestEntry->isBegin ? bestEntry->node->begin() : bestEntry->node->match();
     result.rule = bestEntry->rule;
     result.isBegin = bestEntry->isBegin;
     result.priority = bestEntry->priority;
@@ -892,7 +927,7 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
         // look for their first non-empty match (see parseLine).
         const bool notEmpty = !isBegin || std::find(emptyBeginRules_.begin(), emptyBeginRules_.end(), node) !=
                                               emptyBeginRules_.end();
-        const CachedSearch& found = searchFrom(*expression, chunk.start, notEmpty);
+        const SearchResult found = searchFrom(*expression, chunk.start, notEmpty);
         if (!found.found) return true;
         const size_t start = found.start;
         // A match at the chunk's end waits for the next chunk, where it meets every other rule matching at
@@ -912,30 +947,60 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
     });
 }
 
-const KRSyntaxParser::CachedSearch& KRSyntaxParser::searchFrom(const KRRegularExpression& expression,
-                                                               size_t from, bool notEmpty) {
+KRSyntaxParser::SearchResult KRSyntaxParser::searchFrom(const KRRegularExpression& expression, size_t from,
+                                                        bool notEmpty) {
     const size_t slot = size_t(expression.serialNumber()) * 2 + (notEmpty ? 1 : 0);
     if (slot >= searchCache_.size()) searchCache_.resize(slot + 1 + slot / 2);
     CachedSearch& cached = searchCache_[slot];
+    const unsigned emptiness = notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone;
+    // Where \G may match, a match starting here comes first; else the first match further on, where \G
+    // cannot match, is the one found with \G switched off.
+    const bool anchorHere =
+        expression.anchorsAtSearchStart() && anchorOptions(from) == KRRegexSearchOptionNone;
+    if (expression.matchesOnlyAtLineOrSearchStart()) {
+        // Lines hold no line feed but the last, after which "^" does not match: only two places can match.
+        if (from != 0 && !anchorHere) return {};
+        if (!cached.anchoredRegion) cached.anchoredRegion = std::make_unique<KRRegexRegion>();
+        const bool found =
+            expression.matchAt(subject(), from, *cached.anchoredRegion, emptiness | anchorOptions(from)) >= 0;
+        return {found, from, cached.anchoredRegion.get()};
+    }
+    if (anchorHere) {
+        if (!cached.anchoredRegion) cached.anchoredRegion = std::make_unique<KRRegexRegion>();
+        if (expression.matchAt(subject(), from, *cached.anchoredRegion, emptiness) >= 0)
+            return {true, from, cached.anchoredRegion.get()};
+    }
+    const SearchResult result = keptSearchFrom(cached, expression, from, emptiness);
+    if (!anchorHere || !result.found || result.start != from) return result;
+    // Only where \G is switched off does it match here ("(?!\G)"): searched as it stands, and not kept.
+    bool gaveUp = false;
+    const bool found =
+        expression.search(subject(), from, subjectEnd_, *cached.anchoredRegion, emptiness, &gaveUp);
+    return {found, found ? size_t(cached.anchoredRegion->begin(0)) : 0, cached.anchoredRegion.get()};
+}
+
+KRSyntaxParser::SearchResult KRSyntaxParser::keptSearchFrom(CachedSearch& cached,
+                                                            const KRRegularExpression& expression,
+                                                            size_t from, unsigned emptiness) {
+    const bool notEmpty = emptiness & KRRegexSearchOptionNotEmpty;
     // The first match from an earlier start is still the first from here if it starts here or later, and no
-    // match from an earlier start means none from here; only \G, which matches at the start of the search,
-    // tells the two searches apart.
+    // match from an earlier start means none from here.
     if (cached.expression == &expression && cached.notEmpty == notEmpty && cached.line == lineGeneration_ &&
-        cached.searchedFrom <= from && (!cached.found || cached.start >= from) &&
-        !expression.anchorsAtSearchStart())
-        return cached;
+        cached.subjectEnd == subjectEnd_ && cached.searchedFrom <= from &&
+        (!cached.found || cached.start >= from))
+        return {cached.found, cached.start, cached.region.get()};
     if (!cached.region) cached.region = std::make_unique<KRRegexRegion>();
     bool gaveUp = false;
-    cached.found = expression.search(
-        subject(), from, subjectEnd_, *cached.region,
-        (notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone) | anchorOptions(from), &gaveUp);
+    cached.found = expression.search(subject(), from, subjectEnd_, *cached.region,
+                                     emptiness | KRRegexSearchOptionNotAtStart, &gaveUp);
     cached.expression = &expression;
     cached.notEmpty = notEmpty;
     cached.searchedFrom = from;
+    cached.subjectEnd = subjectEnd_;
     cached.start = cached.found ? static_cast<size_t>(cached.region->begin(0)) : 0;
     // A search that gave up tells nothing about other starts.
     cached.line = gaveUp ? 0 : lineGeneration_;
-    return cached;
+    return {cached.found, cached.start, cached.region.get()};
 }
 
 void KRSyntaxParser::parseCaptures(const KRSyntaxNode::Captures* captures, const KRSyntaxNode::Captures* more,

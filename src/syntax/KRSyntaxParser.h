@@ -96,15 +96,24 @@ private:
         const KRSyntaxNodeCapture* capture;
         const std::optional<std::string>* scope;
     };
-    // The first match of an expression at or after a position of the line, kept while it stays valid.
+    // The first match of an expression at or after a position of the line, kept while it stays valid. It is
+    // searched with \G switched off, so that it holds for every later start; where \G may match, the
+    // expression is first tried there alone, into anchoredRegion.
     struct CachedSearch {
         const KRRegularExpression* expression = nullptr;
         bool notEmpty = false;
         uint64_t line = 0; // the line it was made in; 0 for none
+        size_t subjectEnd = 0;
         size_t searchedFrom = 0;
         bool found = false;
         size_t start = 0; // of the match found
         std::unique_ptr<KRRegexRegion> region;
+        std::unique_ptr<KRRegexRegion> anchoredRegion;
+    };
+    struct SearchResult {
+        bool found = false;
+        size_t start = 0;
+        const KRRegexRegion* region = nullptr;
     };
     // A context's rules in the order they compete, includes resolved in place as the rule search meets
     // them, with their expressions in one set.
@@ -177,6 +186,9 @@ private:
     const std::vector<const KRSyntaxInjection*>& activeInjections();
     // The scope path of a stack in the path table.
     KRScopePathTable::Id scopePathOf(const KRSyntaxParserStack::Ref& stack);
+    // The same path with only the scopes that some injection selector's names could match: the rest never
+    // change which selectors match, so paths that differ only in them share their list of injections.
+    KRScopePathTable::Id selectedPathOf(KRScopePathTable::Id path);
     static size_t knownPathSlot(const KRSyntaxParserStack* stack);
     // Forgets the paths (their names' addresses may be reused) and what was worked out per path.
     void forgetScopePaths();
@@ -221,7 +233,10 @@ private:
     void searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& chunk);
     // The first match of expression starting at or after from: every search runs to the end of the line,
     // so a rule is searched again only once the position has passed what it found.
-    const CachedSearch& searchFrom(const KRRegularExpression& expression, size_t from, bool notEmpty);
+    SearchResult searchFrom(const KRRegularExpression& expression, size_t from, bool notEmpty);
+    // The search with \G switched off, answered from the slot while it holds.
+    SearchResult keptSearchFrom(CachedSearch& cached, const KRRegularExpression& expression, size_t from,
+                                unsigned emptiness);
     // Reports the groups of match named in captures and more (either may be none) as one nested set.
     void parseCaptures(const KRSyntaxNode::Captures* captures, const KRSyntaxNode::Captures* more,
                        const Match& match, uint32_t location, uint32_t end);
@@ -282,6 +297,11 @@ private:
     static constexpr uint32_t kUnknownList = UINT32_MAX;
     std::vector<uint32_t> injectionListOfPath_;
     KRScopePathTable scopePathTable_;
+    // Paths of the scopes the injection selectors could match, each path's such path, and the names in
+    // the selectors (a scope matters when one of them begins it).
+    KRScopePathTable selectedPathTable_;
+    std::vector<KRScopePathTable::Id> selectedPathOfPath_;
+    std::vector<std::string> selectorNames_;
     // Stack links whose paths are known, by address; each holds its link so that the address stays its own.
     struct KnownPath {
         KRSyntaxParserStack::Ref stack;
@@ -297,9 +317,9 @@ private:
     // to share a slot, both would be searched again at every step, and a long line would cost the square of
     // its length. Only the rules' own expressions come here, so the numbers stay few.
     std::vector<CachedSearch> searchCache_;
-    // The subject the kept searches were made in: a number per line, and per capture tokenized again.
+    // The line the kept searches were made in; each also notes the end of its subject (a capture tokenized
+    // again ends before the line).
     uint64_t lineGeneration_ = 0;
-    uint64_t subjectCount_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
     std::unordered_map<RuleSetKey, RuleSet, RuleSetKeyHash> ruleSets_;

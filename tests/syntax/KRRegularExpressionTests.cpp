@@ -105,6 +105,44 @@ TEST(KRRegularExpression, KnowsWhetherItAnchorsAtTheSearchStart) {
     }
 }
 
+TEST(KRRegularExpression, KnowsWhetherItMatchesOnlyAtALineOrSearchStart) {
+    const std::pair<const char*, bool> cases[] = {
+        {"^abc", true},
+        {"\\Gabc", true},
+        {"(^|\\G)(\\s*)(`{3,}|~{3,})\\s*(?i:(nix)(\\s+[^`~]*)?$)", true},
+        {"(?:\\G|^)a(b|c)", true},
+        {"^a|b", false}, // b anywhere
+        {"^?a", false},  // the anchor is optional
+        {"(^|\\G)*a", false},
+        {"(^|\\G|x)a", false},
+        {"a^", false},
+        {"\\^a", false},          // an escaped caret
+        {"^[|]a", true},          // a bar in a class
+        {"^[]|]a", true},         // a class beginning with "]"
+        {"^[[:alpha:]|]a", true}, // a class inside a class
+        {"^\\|a", true},          // an escaped bar
+        {"^(a|b)c", true},        // a bar inside a group
+        {"^a)|(b", false},        // not balanced
+    };
+    for (const auto& [pattern, expected] : cases)
+        EXPECT_EQ(KRRegularExpression::beginsAtLineOrSearchStartOnly(pattern), expected) << pattern;
+    auto expression = KRRegularExpression::compile("(^|\\G)-");
+    ASSERT_NE(expression, nullptr);
+    EXPECT_TRUE(expression->matchesOnlyAtLineOrSearchStart());
+}
+
+TEST(KRRegularExpression, MatchAtHonoursTheSearchOptions) {
+    auto expression = KRRegularExpression::compile("a*|b|\\Gc");
+    ASSERT_NE(expression, nullptr);
+    KRRegexRegion region;
+    EXPECT_EQ(expression->matchAt("bab", 0, region), 0);
+    EXPECT_EQ(expression->matchAt("bab", 0, region, KRRegexSearchOptionNotEmpty), 1);
+    EXPECT_EQ(expression->matchAt("xc", 1, region, KRRegexSearchOptionNotEmpty), 1);
+    EXPECT_EQ(
+        expression->matchAt("xc", 1, region, KRRegexSearchOptionNotEmpty | KRRegexSearchOptionNotAtStart),
+        -1);
+}
+
 TEST(KRRegularExpression, RegionsCopyTheirGroups) {
     auto expression = KRRegularExpression::compile("(a)(b)?", KRRegexOptionCaptureGroup);
     ASSERT_NE(expression, nullptr);
