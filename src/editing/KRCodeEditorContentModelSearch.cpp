@@ -25,13 +25,16 @@ bool KRCodeEditorContentModel::searchForString(std::u16string_view query, KRSear
             if (options.regularExpression || query.empty()) {
                 ok = KRTextSearch::search(text, query, options, *results, error);
             } else {
-                // Counted first; the first piece found now, the rest when asked for.
-                const size_t total = KRTextSearch::countPlain(text, query, options);
-                results->reserve(std::min(total, kFirstSearchPiece));
+                // The first piece found now; only when it does not reach the end is the rest counted.
+                results->reserve(kFirstSearchPiece);
                 const uint32_t next =
                     KRTextSearch::searchPlainPiece(text, query, options, 0, kFirstSearchPiece, *results);
-                if (results->size() < total)
-                    pendingSearch_ = PendingSearch{std::u16string(query), options, next, total};
+                if (results->size() == kFirstSearchPiece && next < text.size()) {
+                    const size_t total =
+                        results->size() + KRTextSearch::countPlain(text, query, options, next);
+                    if (total > results->size())
+                        pendingSearch_ = PendingSearch{std::u16string(query), options, next, total};
+                }
             }
         }
         if (results->empty())

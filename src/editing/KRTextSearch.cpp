@@ -185,11 +185,11 @@ uint32_t KRTextSearch::searchPlainPiece(std::u16string_view text, std::u16string
     });
 }
 
-size_t KRTextSearch::countPlain(std::u16string_view text, std::u16string_view query,
-                                KRSearchOptions options) {
+size_t KRTextSearch::countPlain(std::u16string_view text, std::u16string_view query, KRSearchOptions options,
+                                uint32_t from) {
     if (query.empty()) return 0;
     size_t count = 0;
-    (void)plainSearch(text, query, options, 0, [&](KRRange) {
+    (void)plainSearch(text, query, options, from, [&](KRRange) {
         ++count;
         return true;
     });

@@ -24,8 +24,10 @@ public:
     static uint32_t searchPlainPiece(std::u16string_view text, std::u16string_view query,
                                      KRSearchOptions options, uint32_t from, size_t limit,
                                      std::vector<KRCodeEditorSearchResult>& results);
-    // How many results a search without a regular expression finds, without keeping them.
-    static size_t countPlain(std::u16string_view text, std::u16string_view query, KRSearchOptions options);
+    // How many results a search without a regular expression finds from offset from on, without keeping
+    // them.
+    static size_t countPlain(std::u16string_view text, std::u16string_view query, KRSearchOptions options,
+                             uint32_t from = 0);
 
     // Neither neighbour of the range is a letter, mark or digit (an underscore is neither); an empty range
     // is no word.
