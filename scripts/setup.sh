@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins qt6-webengine-dev qt6-webengine-dev-tools
     libqscintilla2-qt6-dev
     fonts-dejavu-core fonts-inconsolata fonts-monofur fonts-liberation2 fonts-go fonts-noto-mono
-    xvfb xauth xdotool
+    xvfb xauth xdotool time
 )
 
 # Node.js and npm fetch the grammar and theme collections; a machine that has them from elsewhere keeps them.

@@ -96,10 +96,6 @@ std::optional<KRProgramOptions> KRProgramOptions::parse(std::span<char* const> a
             options.file = std::string(argument);
         }
     }
-    if (options.screenshot && !options.file) {
-        *message = "--screenshot needs a FILE";
-        return std::nullopt;
-    }
     return options;
 }
 

@@ -24,7 +24,8 @@ struct KRProgramOptions {
 
     static constexpr const char* kUsage =
         "usage: quillomat [--root DIR] [--resources DIR] [--form-factor phone|tablet] [--theme NAME]\n"
-        "                 [--screenshot OUT.png [--size WxH] [--scale S] [--zoom Z]] [FILE]";
+        "                 [--screenshot OUT.png [--size WxH] [--scale S] [--zoom Z]] [FILE]\n"
+        "(--screenshot without FILE draws the start: the last file, else the file list)";
 
     // Reads the arguments after the program's name (--root and --resources take effect at once). None and
     // a one-line message for anything it does not accept.

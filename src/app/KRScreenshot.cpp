@@ -13,7 +13,7 @@
 
 namespace kr {
 
-int takeScreenshot(KRApplicationWindow& window, const std::filesystem::path& file, double zoom,
+int takeScreenshot(KRApplicationWindow& window, const std::optional<std::filesystem::path>& file, double zoom,
                    const std::filesystem::path& output) {
     window.show();
     QEventLoop loop;
@@ -28,10 +28,14 @@ int takeScreenshot(KRApplicationWindow& window, const std::filesystem::path& fil
         failed = true;
         loop.quit();
     });
-    screen.openFile(file);
-    if (!screen.isLoaded()) loop.exec();
-    if (failed || !screen.isLoaded()) {
-        std::fprintf(stderr, "quillomat: cannot open '%s'\n", file.c_str());
+    bool opening = true;
+    if (file)
+        window.openFile(*file);
+    else
+        opening = window.openLastFile();
+    if (opening && !screen.isLoaded()) loop.exec();
+    if (opening && (failed || !screen.isLoaded())) {
+        std::fprintf(stderr, "quillomat: cannot open '%s'\n", file ? file->c_str() : "the last file");
         return 1;
     }
     KRCodeEditorView& view = screen.editorView();

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     if (options->screenshot) {
         // Pictures do not depend on the user's settings.
         content->setShowLineNumbers(options->lineNumbers);
-        return kr::takeScreenshot(window, *options->file, options->zoom, *options->screenshot);
+        return kr::takeScreenshot(window, options->file, options->zoom, *options->screenshot);
     }
     // The user's editor settings; a theme or --no-line-numbers given here goes over them.
     kr::KREditorSettings settings = kr::KREditorSettings::read(kr::KRSettingsStore::standard());

@@ -229,6 +229,8 @@ void KRCodeEditorContentView::highlightVisibleLines() {
 
 void KRCodeEditorContentView::renderVisibleNow() {
     highlightVisibleLines();
+    // Lines laid out before the background highlighter's report arrived would be drawn without colours.
+    model_->geometry().layoutCache().clear();
     // Drawing measures the lines; a second pass draws with the corrected heights.
     for (int pass = 0; pass < 3; ++pass) {
         setNeedsDisplay();

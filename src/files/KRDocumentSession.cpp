@@ -144,10 +144,16 @@ void KRDocumentSession::answerQuestion(bool open, bool& checkOverride) {
     openFile(std::move(openFileCheckFileInformation_));
 }
 
-bool KRDocumentSession::openLastFile() {
+std::optional<fs::path> KRDocumentSession::lastFilePath() const {
     std::optional<std::string> last = settings().stringForKey("LastFile");
+    if (!last) return std::nullopt;
+    return FileInformation::documentsDirectory() / *last;
+}
+
+bool KRDocumentSession::openLastFile() {
+    const std::optional<fs::path> last = lastFilePath();
     if (!last) return false;
-    auto file = std::make_unique<FileInformation>(FileInformation::documentsDirectory() / *last, database_);
+    auto file = std::make_unique<FileInformation>(*last, database_);
     if (!file->valid()) return false;
     openFile(std::move(file));
     return true;

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kr {
@@ -44,6 +46,8 @@ public:
     void answerSizeQuestion(bool open);
     // Reopens the file recorded under "LastFile"; true when an open was started.
     bool openLastFile();
+    // Where the file recorded under "LastFile" is, or none.
+    std::optional<std::filesystem::path> lastFilePath() const;
     // Writes the open file when it was edited or has vanished, and records its selection. A file another
     // program changed is not written over: the delegate hears of it instead.
     void saveCurrentFile();

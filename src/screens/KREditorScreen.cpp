@@ -98,17 +98,57 @@ void KREditorScreen::setToolbar(QWidget* toolbar) {
     if (toolbar) static_cast<QVBoxLayout*>(layout())->addWidget(toolbar);
 }
 
+bool KREditorScreen::saveBeforeLeaving() {
+    session_->saveCurrentFile();
+    if (!editorView_->editorContentView()->model().isModified()) return true;
+    if (askQuestions_)
+        QMessageBox::warning(this, windowTitle(), tr("The changes could not be saved. The file stays open."));
+    else
+        KRLog("the changes could not be saved");
+    return false;
+}
+
 void KREditorScreen::closeEvent(QCloseEvent* event) {
-    if (!session_->closeCurrentFile()) {
-        if (askQuestions_)
-            QMessageBox::warning(this, windowTitle(),
-                                 tr("The changes could not be saved. The file stays open."));
-        else
-            KRLog("the changes could not be saved");
-        event->ignore();
-        return;
-    }
-    event->accept();
+    // The file stays open behind a popped screen: choosing it again comes back to it at once.
+    event->setAccepted(saveBeforeLeaving());
+}
+
+namespace {
+
+// Whether path is item or lies below it; relative then holds the way from item to it.
+bool liesAtOrBelow(const std::filesystem::path& path, const std::filesystem::path& item,
+                   std::filesystem::path& relative) {
+    relative = path.lexically_normal().lexically_relative(item.lexically_normal());
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+} // namespace
+
+void KREditorScreen::itemWillChange(const std::filesystem::path& item) {
+    FileInformation* file = session_->currentFile();
+    std::filesystem::path relative;
+    if (!file || session_->opening() || !liesAtOrBelow(file->completeFilePath(), item, relative)) return;
+    Following following{item, file->completeFilePath(), selectedRange(), file->customSyntaxScopeName()};
+    // When the changes cannot be written the file stays open and its text in the editor; a later save
+    // writes it where it was.
+    if (!session_->closeCurrentFile()) return;
+    following_ = std::move(following);
+}
+
+void KREditorScreen::itemDidChange(const std::filesystem::path& item, const std::filesystem::path& newItem) {
+    if (!following_ || following_->item != item) return;
+    const Following following = *std::move(following_);
+    following_.reset();
+    if (newItem.empty()) return;
+    std::filesystem::path relative;
+    (void)liesAtOrBelow(following.file, item, relative);
+    const std::filesystem::path moved = relative == "." ? newItem : newItem / relative;
+    auto file = FileInformation::fileInformationWithFilePath(moved);
+    // The file's settings are kept by path: the selection and the chosen grammar go along to the new one.
+    file->setLastSelectedRange(following.selection);
+    if (following.scopeName) file->setCustomSyntaxScopeName(following.scopeName);
+    setWindowTitle(QString::fromStdString(moved.filename().string()));
+    session_->openFile(std::move(file));
 }
 
 void KREditorScreen::askToOpenBinaryFile(const FileInformation&) {
@@ -117,6 +157,10 @@ void KREditorScreen::askToOpenBinaryFile(const FileInformation&) {
         QMessageBox::question(this, windowTitle(), tr("This file looks binary. Open it anyway?")) ==
             QMessageBox::Yes;
     session_->answerBinaryQuestion(open);
+    if (!open) {
+        showOpenFileTitle();
+        emit fileFailed();
+    }
 }
 
 void KREditorScreen::askToOpenLargeFile(const FileInformation&) {
@@ -159,7 +203,23 @@ void KREditorScreen::didOpenFile(FileInformation&) {
 
 void KREditorScreen::didFailToOpenFile(FileInformation& file) {
     KRLog("cannot open %s", file.completeFilePath().c_str());
+    showOpenFileTitle();
     emit fileFailed();
+}
+
+void KREditorScreen::showOpenFileTitle() {
+    const FileInformation* file = session_->currentFile();
+    setWindowTitle(file ? QString::fromStdString(file->fileName()) : QString());
+}
+
+void KREditorScreen::didCloseFile() {
+    loaded_ = false;
+    // Nothing of the closed file stays on the screen.
+    if (!session_->opening()) {
+        loadString(u"", "");
+        showOpenFileTitle();
+    }
+    emit fileClosed();
 }
 
 void KREditorScreen::fileDidChangeOnDisk(FileInformation&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/KRRange.h"
 #include "files/KRDocumentSessionDelegate.h"
 
 #include <QWidget>
@@ -19,8 +20,8 @@ class KRSyntaxNode;
 class KRSyntaxTheme;
 
 // The editor screen: the editor view with one file, opened and saved through the files layer. Its title is
-// the open file's name; its close (popping it, closing the window) saves and closes the file, and stays
-// when the changes cannot be written. Below the editor sits an accessory row (the extra keys).
+// the open file's name; its close (popping it, closing the window) saves the file, which stays open, and is
+// refused when the changes cannot be written. Below the editor sits an accessory row (the extra keys).
 class KREditorScreen : public QWidget, private KRDocumentSessionDelegate {
     Q_OBJECT
 public:
@@ -37,6 +38,15 @@ public:
     KRDocumentSession& session() { return *session_; }
     void openFile(const std::filesystem::path& path);
     bool isLoaded() const { return loaded_; }
+    // Saves the open file. When its changes could not be written the user is told (the log when nothing
+    // may ask) and false comes back: whatever was leaving stays.
+    bool saveBeforeLeaving();
+
+    // Before an item of the file browser is renamed, moved or deleted: a file open at or below it is saved
+    // and closed. After: it opens again where the item went (newItem), with its selection, or stays closed
+    // when the item is gone (newItem empty). newItem equal to item: the operation failed, the file reopens.
+    void itemWillChange(const std::filesystem::path& item);
+    void itemDidChange(const std::filesystem::path& item, const std::filesystem::path& newItem);
     // The row under the editor (none removes it); the screen owns it.
     void setAccessoryWidget(QWidget* widget);
     QWidget* accessoryWidget() const { return accessory_; }
@@ -55,7 +65,10 @@ public:
 
 signals:
     void fileLoaded();
+    // The file did not open: unreadable, refused, or the user declined.
     void fileFailed();
+    // The open file was closed (it was deleted); the editor is empty.
+    void fileClosed();
     // A save was refused because another program changed the file.
     void fileChangedOnDisk();
     // A save failed; message says why in the user's language.
@@ -75,6 +88,9 @@ private:
     void setModified(bool modified) override;
     void didOpenFile(FileInformation& file) override;
     void didFailToOpenFile(FileInformation& file) override;
+    void didCloseFile() override;
+    // The title of a file that did not open goes back to the open one's.
+    void showOpenFileTitle();
     void fileDidChangeOnDisk(FileInformation& file) override;
     void didFailToSaveFile(FileInformation& file, const KRError& error) override;
 
@@ -84,6 +100,14 @@ private:
     std::unique_ptr<KRDocumentSession> session_;
     const bool askQuestions_;
     bool loaded_ = false;
+    // The file closed for a change of the browser's item, until the change is done.
+    struct Following {
+        std::filesystem::path item;
+        std::filesystem::path file;
+        KRRange selection;
+        std::optional<std::string> scopeName;
+    };
+    std::optional<Following> following_;
     KREditorScreenControls* controls_; // a child: the screen owns it
 };
 

@@ -191,13 +191,28 @@ void KRFileBrowserScreen::chooseRow(int row) {
     }
 }
 
-void KRFileBrowserScreen::pushBrowser(const fs::path& folder) {
+KRFileBrowserScreen* KRFileBrowserScreen::pushBrowser(const fs::path& folder) {
     KRNavigationStack* stack = KRNavigationStack::of(this);
-    if (!stack) return;
+    if (!stack) return nullptr;
     auto* browser = new KRFileBrowserScreen(folder);
     connect(browser, &KRFileBrowserScreen::fileChosen, this, &KRFileBrowserScreen::fileChosen);
     connect(browser, &KRFileBrowserScreen::itemWillChange, this, &KRFileBrowserScreen::itemWillChange);
+    connect(browser, &KRFileBrowserScreen::itemDidChange, this, &KRFileBrowserScreen::itemDidChange);
     stack->push(browser);
+    return browser;
+}
+
+void KRFileBrowserScreen::openHierarchyForFile(const fs::path& file) {
+    const fs::path relative =
+        file.lexically_normal().parent_path().lexically_relative(folder_.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return;
+    KRFileBrowserScreen* browser = this;
+    fs::path reached = folder_;
+    for (const fs::path& component : relative) {
+        if (component == ".") continue;
+        reached /= component;
+        if (!fs::is_directory(reached) || !(browser = browser->pushBrowser(reached))) return;
+    }
 }
 
 KRFileBrowserScreen::Paths KRFileBrowserScreen::itemsForRow(int row) const {
@@ -326,8 +341,10 @@ bool KRFileBrowserScreen::renameItem(const fs::path& item, const QString& newNam
     const std::string name = utf8(newName);
     KRError error;
     if (item.filename() == name) return true;
-    if (KRCheckFileName(name, &error)) emit itemWillChange(qPath(item));
+    const bool announced = KRCheckFileName(name, &error);
+    if (announced) emit itemWillChange(qPath(item));
     const bool renamed = KRRenameItem(item, name, &error);
+    if (announced) emit itemDidChange(qPath(item), qPath(renamed ? item.parent_path() / name : item));
     refreshFileListSynchronously();
     if (!renamed) {
         showFailure(isNameTaken(error) ? "rename.fileExistsTitle" : "rename.fileRenameFailedTitle", error);
@@ -368,7 +385,9 @@ bool KRFileBrowserScreen::moveItems(const Paths& items, const fs::path& destinat
         if (item == destination || item.parent_path() == destination) continue;
         emit itemWillChange(qPath(item));
         KRError error;
-        if (!KRMoveItem(item, destination / item.filename(), &error)) {
+        const bool moved = KRMoveItem(item, destination / item.filename(), &error);
+        emit itemDidChange(qPath(item), qPath(moved ? destination / item.filename() : item));
+        if (!moved) {
             showFailure("file.move.error.title", error);
             succeeded = false;
             break;
@@ -400,7 +419,9 @@ bool KRFileBrowserScreen::deleteItems(const Paths& items) {
     for (const fs::path& item : items) {
         emit itemWillChange(qPath(item));
         KRError error;
-        if (!KRDeleteItem(item, &error) && !firstFailure) firstFailure = error;
+        const bool deleted = KRDeleteItem(item, &error);
+        emit itemDidChange(qPath(item), deleted ? QString() : qPath(item));
+        if (!deleted && !firstFailure) firstFailure = error;
     }
     refreshFileListSynchronously();
     if (firstFailure) showFailure("file.delete.error.title", *firstFailure);

@@ -54,6 +54,9 @@ public:
     Paths itemsForRow(int row) const;
     // Scrolls to the item and selects it; nothing when it is not listed.
     void flashFileWithFilePath(const std::filesystem::path& path);
+    // Pushes the browsers of the folders from this one down to the one holding file, without animation;
+    // nothing for a file outside this browser's folder.
+    void openHierarchyForFile(const std::filesystem::path& file);
 
     // The operations as the forms and menus run them. Each answers whether it succeeded; a failure has been
     // shown to the user, and the list is refreshed either way.
@@ -78,6 +81,8 @@ signals:
     void fileChosen(const QString& path);
     // Before an item is renamed, moved or deleted: whoever has a file at or below it open closes it now.
     void itemWillChange(const QString& path);
+    // After: where the item is now; empty when it is gone, path itself when the operation failed.
+    void itemDidChange(const QString& path, const QString& newPath);
     void listRefreshed();
     void operationFinished(bool succeeded);
 
@@ -87,7 +92,7 @@ protected:
 private:
     void setFiles(std::vector<std::unique_ptr<FileInformation>> files);
     void showFailure(const char* titleKey, const KRError& error);
-    void pushBrowser(const std::filesystem::path& folder);
+    KRFileBrowserScreen* pushBrowser(const std::filesystem::path& folder);
     void startBusy(const char* key, bool determinate);
     void endBusy();
 

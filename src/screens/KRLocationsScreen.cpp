@@ -48,6 +48,7 @@ KRFileBrowserScreen* KRLocationsScreen::openDocuments() {
     auto* browser = new KRFileBrowserScreen;
     connect(browser, &KRFileBrowserScreen::fileChosen, this, &KRLocationsScreen::fileChosen);
     connect(browser, &KRFileBrowserScreen::itemWillChange, this, &KRLocationsScreen::itemWillChange);
+    connect(browser, &KRFileBrowserScreen::itemDidChange, this, &KRLocationsScreen::itemDidChange);
     stack->push(browser);
     return browser;
 }

@@ -11,7 +11,7 @@ class KRFileListView;
 
 // The top of the file screens: where files can be, one row each. On Linux that is the documents folder on
 // this device (no cloud container; servers join when remote connections come). Choosing it pushes the root
-// file browser, whose fileChosen and itemWillChange this screen passes on.
+// file browser, whose fileChosen, itemWillChange and itemDidChange this screen passes on.
 class KRLocationsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ public:
 signals:
     void fileChosen(const QString& path);
     void itemWillChange(const QString& path);
+    void itemDidChange(const QString& path, const QString& newPath);
 
 private:
     QStandardItemModel* model_;

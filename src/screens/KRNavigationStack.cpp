@@ -9,9 +9,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kr {
 
 namespace {
+
+constexpr const char* kKeptWhenPopped = "KRNavigationStackKeptWhenPopped";
 
 // A bar button stays flat while hovered or focused, as on a touch screen, where a pointer resting over
 // it (or Qt's idea of one) means nothing; only a press shows.
@@ -83,8 +87,20 @@ KRNavigationStack* KRNavigationStack::of(const QWidget* widget) {
     return nullptr;
 }
 
+void KRNavigationStack::setKeptWhenPopped(QWidget* screen, bool kept) {
+    screen->setProperty(kKeptWhenPopped, kept);
+}
+
+bool KRNavigationStack::isKeptWhenPopped(const QWidget* screen) {
+    return screen->property(kKeptWhenPopped).toBool();
+}
+
+bool KRNavigationStack::contains(const QWidget* screen) const {
+    return std::find(screens_.begin(), screens_.end(), screen) != screens_.end();
+}
+
 void KRNavigationStack::push(QWidget* screen) {
-    if (!screen) return;
+    if (!screen || contains(screen)) return;
     screens_.push_back(screen);
     pages_->addWidget(screen);
     pages_->setCurrentWidget(screen);
@@ -105,7 +121,11 @@ bool KRNavigationStack::pop() {
     pages_->setCurrentWidget(screens_.back());
     refreshBar();
     emit screenPopped(screen);
-    screen->deleteLater();
+    // A kept screen stays a hidden child of the pages, so the stack still deletes it in the end.
+    if (isKeptWhenPopped(screen))
+        screen->hide();
+    else
+        screen->deleteLater();
     emit topScreenChanged(screens_.back());
     return true;
 }

@@ -14,7 +14,8 @@ namespace kr {
 // The application's navigation: screens pushed and popped, one shown at a time under a bar with a back
 // button, the screen's title and the screen's own actions (its QWidget::actions(), shown as buttons at
 // the bar's right). A screen decides whether it may go: pop() closes it first, and a screen that ignores
-// its close event stays. The stack owns its screens.
+// its close event stays. The stack owns its screens; a popped screen is deleted unless it is kept when popped
+// (then it stays the stack's, hidden, and can be pushed again).
 class KRNavigationStack : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,10 @@ public:
     static KRNavigationStack* of(const QWidget* widget);
 
     void push(QWidget* screen);
+    // A screen kept when popped survives with its state (the editor screen and its open document).
+    static void setKeptWhenPopped(QWidget* screen, bool kept);
+    static bool isKeptWhenPopped(const QWidget* screen);
+    bool contains(const QWidget* screen) const;
     // Closes and removes the top screen (never the last one); false when it refused or was the root.
     bool pop();
     // Pops until screen is on top; false when a screen on the way refused.
@@ -42,7 +47,7 @@ public:
 
 signals:
     void screenPushed(QWidget* screen);
-    // The screen is already removed and will be deleted when the event loop next runs.
+    // The screen is already removed and, unless kept, will be deleted when the event loop next runs.
     void screenPopped(QWidget* screen);
     void topScreenChanged(QWidget* screen);
     // The title was tapped (the editor screen answers with the recent files).

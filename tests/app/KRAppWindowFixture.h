@@ -20,8 +20,8 @@ namespace kr::test {
 
 namespace fs = std::filesystem;
 
-// A phone window with its lifecycle over an empty documents folder; questions are recorded and answered
-// with `answer`.
+// A phone window (or a tablet one, made again by makeWindow(true)) with its lifecycle over an empty
+// documents folder; questions are recorded and answered with `answer`.
 class KRAppWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,10 +39,11 @@ protected:
         window.reset();
     }
 
-    void makeWindow() {
+    void makeWindow(bool tablet = false) {
         lifecycle.reset();
         window.reset();
-        window = std::make_unique<KRApplicationWindow>(false, std::nullopt, false, QSize(390, 700));
+        window = std::make_unique<KRApplicationWindow>(tablet, std::nullopt, false,
+                                                       tablet ? QSize(1024, 768) : QSize(390, 700));
         lifecycle =
             std::make_unique<KRApplicationLifecycle>(*window, [this](const QString&, const QString& message) {
                 questions.push_back(message);

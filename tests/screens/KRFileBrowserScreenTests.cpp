@@ -20,6 +20,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unzip.h>
 #include <zip.h>
 
@@ -89,6 +91,67 @@ TEST_F(KRFileBrowserScreenTests, TappingAFolderPushesItsListAndAFileThereIsChose
     tapRow(*inner, 1);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toString().toStdString(), (documents() / "site" / "index.html").string());
+}
+
+TEST_F(KRFileBrowserScreenTests, EachChangeOfAnItemIsAnnouncedBeforeAndWhereItWentAfter) {
+    writeFile(documents() / "d.txt", "delta\n");
+    writeFile(documents() / "site" / "c.txt", "taken\n");
+    const QString a = QString::fromStdString((documents() / "a.txt").string());
+    const QString b = QString::fromStdString((documents() / "b.txt").string());
+    const QString site = QString::fromStdString((documents() / "site").string());
+    const QString c = QString::fromStdString((documents() / "c.txt").string());
+    const QString d = QString::fromStdString((documents() / "d.txt").string());
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+        QString item;
+        QString newItem; // empty: gone
+        bool succeeds;
+    } cases[] = {
+        {"rename", [&] { return browser->renameItem(a.toStdString(), "b.txt"); }, a, b, true},
+        {"rename onto a taken name", [&] { return browser->renameItem(b.toStdString(), "c.txt"); }, b, b,
+         false},
+        {"move", [&] { return browser->moveItems({b.toStdString()}, documents() / "site"); }, b,
+         site + "/b.txt", true},
+        {"move onto a taken name",
+         [&] { return browser->moveItems({c.toStdString()}, documents() / "site"); }, c, c, false},
+        {"delete", [&] { return browser->deleteItems({d.toStdString()}); }, d, QString(), true},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QSignalSpy before(browser, &KRFileBrowserScreen::itemWillChange);
+        QSignalSpy after(browser, &KRFileBrowserScreen::itemDidChange);
+        // The item is still where it was when the change is announced.
+        QObject::connect(browser, &KRFileBrowserScreen::itemWillChange, browser,
+                [](const QString& path) { EXPECT_TRUE(fs::exists(path.toStdString())); });
+        EXPECT_EQ(entry.run(), entry.succeeds);
+        QObject::disconnect(browser, &KRFileBrowserScreen::itemWillChange, browser, nullptr);
+        (void)takeAlert(*browser);
+        ASSERT_EQ(before.count(), 1);
+        EXPECT_EQ(before[0][0].toString(), entry.item);
+        ASSERT_EQ(after.count(), 1);
+        EXPECT_EQ(after[0][0].toString(), entry.item);
+        EXPECT_EQ(after[0][1].toString(), entry.newItem);
+        EXPECT_EQ(fs::exists(entry.item.toStdString()), !entry.succeeds);
+    }
+}
+
+TEST_F(KRFileBrowserScreenTests, TheHierarchyOfAFileIsPushedFolderByFolder) {
+    writeFile(documents() / "site" / "css" / "main.css", "p {}\n");
+    browser->openHierarchyForFile(documents() / "site" / "css" / "main.css");
+    ASSERT_EQ(stack.count(), 3);
+    EXPECT_EQ(stack.screenAt(1)->windowTitle(), "site");
+    EXPECT_EQ(stack.screenAt(2)->windowTitle(), "css");
+    // A file chosen down there comes through the root.
+    QSignalSpy chosen(browser, &KRFileBrowserScreen::fileChosen);
+    tapRow(*qobject_cast<KRFileBrowserScreen*>(stack.topScreen()), 0);
+    EXPECT_EQ(chosen.count(), 1);
+    ASSERT_TRUE(stack.popTo(browser));
+
+    // A file of the documents folder itself, and one outside it, push nothing.
+    browser->openHierarchyForFile(documents() / "a.txt");
+    browser->openHierarchyForFile(documents().parent_path() / "elsewhere" / "x.txt");
+    EXPECT_EQ(stack.count(), 1);
 }
 
 TEST_F(KRFileBrowserScreenTests, NewFileFromATemplateNewFolderAndANameTaken) {

@@ -91,6 +91,36 @@ TEST(KRNavigationStackTests, AScreenThatRefusesToCloseStaysOnTop) {
     EXPECT_EQ(popped.count(), 2);
 }
 
+TEST(KRNavigationStackTests, AScreenKeptWhenPoppedSurvivesAndCanBePushedAgain) {
+    QPointer<QWidget> kept = screenTitled("notes.txt");
+    {
+        KRNavigationStack stack;
+        stack.show();
+        stack.push(screenTitled("Documents"));
+        KRNavigationStack::setKeptWhenPopped(kept, true);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            stack.push(kept);
+            stack.push(kept); // already there: nothing happens
+            EXPECT_EQ(stack.count(), 2);
+            EXPECT_TRUE(kept->isVisible());
+            ASSERT_TRUE(stack.pop());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(kept.isNull()) << "a kept screen is not deleted";
+            EXPECT_FALSE(kept->isVisible());
+            EXPECT_FALSE(stack.contains(kept));
+            EXPECT_EQ(stack.count(), 1);
+        }
+        // An ordinary screen still goes.
+        QPointer<QWidget> other = screenTitled("Settings");
+        stack.push(other);
+        ASSERT_TRUE(stack.pop());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(other.isNull());
+    }
+    EXPECT_TRUE(kept.isNull()) << "the stack still owns a kept screen";
+}
+
 TEST(KRNavigationStackTests, TheTopScreensActionsAreTouchSizedButtonsInTheBar) {
     KRNavigationStack stack;
     stack.show();
