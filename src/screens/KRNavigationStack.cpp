@@ -148,10 +148,23 @@ bool KRNavigationStack::eventFilter(QObject* watched, QEvent* event) {
     if (watched == topScreen()) {
         switch (event->type()) {
         case QEvent::WindowTitleChange:
+            refreshBar();
+            break;
         case QEvent::ActionAdded:
         case QEvent::ActionRemoved:
         case QEvent::ActionChanged:
-            refreshBar();
+            // Later, not now: the action is walking its list of widgets while it sends this, and making
+            // the bar's buttons again adds to that list under its feet.
+            if (!barRefreshQueued_) {
+                barRefreshQueued_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        barRefreshQueued_ = false;
+                        refreshBar();
+                    },
+                    Qt::QueuedConnection);
+            }
             break;
         default:
             break;

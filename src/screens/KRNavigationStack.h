@@ -58,6 +58,7 @@ protected:
 
 private:
     void refreshBar();
+    bool barRefreshQueued_ = false;
 
     std::vector<QWidget*> screens_;
     QWidget* bar_;

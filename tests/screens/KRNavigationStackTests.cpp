@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kr::test {
 namespace {
 
@@ -144,6 +146,31 @@ TEST(KRNavigationStackTests, TheTopScreensActionsAreTouchSizedButtonsInTheBar) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QToolButton* candidate : stack.bar()->findChildren<QToolButton*>())
         EXPECT_NE(candidate->defaultAction(), search);
+}
+
+// Changing an action makes the bar's buttons again; that must wait until the action has told every widget
+// showing it, or it changes that list while the action walks it (a crash at the editor's first file load).
+TEST(KRNavigationStackTests, ActionsChangedWhileShownUpdateTheirButtonsSafely) {
+    KRNavigationStack stack;
+    stack.show();
+    QWidget* screen = screenTitled("Editor");
+    std::vector<QAction*> actions;
+    for (const char* name : {"Menu", "Share", "Undo"})
+        actions.push_back(screen->addAction(name));
+    stack.push(screen);
+    for (int round = 0; round < 3; ++round) {
+        for (QAction* action : actions)
+            action->setEnabled(round % 2 == 1);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int shown = 0;
+    for (QToolButton* candidate : stack.bar()->findChildren<QToolButton*>()) {
+        if (!candidate->isVisible() || !candidate->defaultAction()) continue;
+        ++shown;
+        EXPECT_FALSE(candidate->isEnabled()) << candidate->text().toStdString();
+    }
+    EXPECT_EQ(shown, 3);
 }
 
 // On a touch screen a pointer resting over a button means nothing: the back and title buttons look the
