@@ -5,15 +5,11 @@
 
 namespace kr {
 
-namespace {
-
-QColor mix(const QColor& from, const QColor& to, double amount) {
+QColor KRChromePalette::mix(const QColor& from, const QColor& to, double amount) {
     return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
                             from.greenF() + (to.greenF() - from.greenF()) * amount,
                             from.blueF() + (to.blueF() - from.blueF()) * amount);
 }
-
-} // namespace
 
 bool KRChromePalette::isDark(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();

@@ -13,6 +13,8 @@ public:
     // None: a light palette.
     static QPalette paletteForTheme(const KRSyntaxTheme* theme);
     static bool isDark(const QPalette& palette);
+    // The colour `amount` (0 … 1) of the way from one colour to the other.
+    static QColor mix(const QColor& from, const QColor& to, double amount);
 };
 
 } // namespace kr

@@ -1,5 +1,7 @@
 #include "screens/KRFormView.h"
 
+#include "screens/KRChromePalette.h"
+
 #include "screens/KRFormChoiceList.h"
 #include "screens/KRFormSwitch.h"
 #include "screens/KRNavigationStack.h"
@@ -22,12 +24,6 @@
 namespace kr {
 
 namespace {
-
-QColor mix(const QColor& from, const QColor& to, double amount) {
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
-                            from.greenF() + (to.greenF() - from.greenF()) * amount,
-                            from.blueF() + (to.blueF() - from.blueF()) * amount);
-}
 
 constexpr int kSideMargin = 16;
 constexpr int kChevronWidth = 20;
@@ -78,7 +74,7 @@ protected:
             colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
         painter.fillRect(rect(), pressed ? colours.color(QPalette::AlternateBase) : base);
         if (separator) {
-            painter.setPen(QPen(mix(base, text, 0.14), 1));
+            painter.setPen(QPen(KRChromePalette::mix(base, text, 0.14), 1));
             painter.drawLine(QPointF(kSideMargin, 0.5), QPointF(width(), 0.5));
         }
         int right = width() - layout->contentsMargins().right();
@@ -89,7 +85,8 @@ protected:
             chevron.moveTo(tip + QPointF(-6, -6));
             chevron.lineTo(tip);
             chevron.lineTo(tip + QPointF(-6, 6));
-            painter.setPen(QPen(mix(base, text, 0.4), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(
+                QPen(KRChromePalette::mix(base, text, 0.4), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawPath(chevron);
         }
         const QFontMetrics metrics(font());
@@ -107,7 +104,7 @@ protected:
             const int labelWidth = metrics.horizontalAdvance(label);
             const int detailWidth = std::min(wanted, std::max(available / 2, available - labelWidth - 12));
             painter.setFont(detailFont);
-            painter.setPen(mix(base, text, 0.62));
+            painter.setPen(KRChromePalette::mix(base, text, 0.62));
             const QRect area(right - detailWidth, 0, detailWidth, height());
             painter.drawText(area, Qt::AlignVCenter | Qt::AlignRight,
                              detailMetrics.elidedText(detail, Qt::ElideRight, detailWidth));
