@@ -29,6 +29,7 @@ KRApplicationWindow::KRApplicationWindow(std::optional<bool> tablet,
     filesStack_->push(fileBrowser_);
     // Until a phone pushes it, the editor waits hidden in the window.
     editorScreen_ = new KREditorScreen(tablet_, themeName, askQuestions, this);
+    editorScreen_->coverWhenEmpty();
     editorScreen_->hide();
     // The one editor screen, with its open document, comes back each time a file is chosen.
     KRNavigationStack::setKeptWhenPopped(editorScreen_, true);
@@ -51,8 +52,13 @@ KRApplicationWindow::KRApplicationWindow(std::optional<bool> tablet,
 
     connect(fileBrowser_, &KRFileBrowserScreen::fileChosen, this,
             [this](const QString& path) { openFile(path.toStdString()); });
-    connect(fileBrowser_, &KRFileBrowserScreen::itemWillChange, editorScreen_,
-            [this](const QString& path) { editorScreen_->itemWillChange(path.toStdString()); });
+    connect(
+        fileBrowser_, &KRFileBrowserScreen::itemWillChange, editorScreen_,
+        [this](const QString& path, QString* refusal) {
+            const QString answer = editorScreen_->itemWillChange(path.toStdString());
+            if (refusal && refusal->isEmpty()) *refusal = answer;
+        },
+        Qt::DirectConnection);
     connect(fileBrowser_, &KRFileBrowserScreen::itemDidChange, editorScreen_,
             [this](const QString& path, const QString& newPath) {
                 editorScreen_->itemDidChange(path.toStdString(), newPath.toStdString());

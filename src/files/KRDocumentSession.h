@@ -65,6 +65,10 @@ public:
     FileInformation* currentFile() const {
         return currentDocument_ ? &currentDocument_->fileInfo() : nullptr;
     }
+    // The file being read while opening() holds.
+    const FileInformation* openingFile() const {
+        return openingDocument_ ? &openingDocument_->fileInfo() : nullptr;
+    }
     const FileInformation* openFileCheckFileInformation() const {
         return openFileCheckFileInformation_.get();
     }

@@ -7,9 +7,11 @@
 #include "foundation/KRLocalizedStrings.h"
 #include "foundation/KRLog.h"
 #include "screens/KREditorScreenControls.h"
+#include "screens/KREmptyNote.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"
 #include "syntax/KRSyntaxTheme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -69,6 +71,36 @@ KREditorScreen::~KREditorScreen() = default;
 void KREditorScreen::openFile(const std::filesystem::path& path) {
     setWindowTitle(QString::fromStdString(path.filename().string()));
     session_->openFile(FileInformation::fileInformationWithFilePath(std::filesystem::absolute(path)));
+    updateEmptyNote();
+}
+
+void KREditorScreen::coverWhenEmpty() {
+    if (emptyNote_) return;
+    emptyNote_ = new KREmptyNote(QString::fromStdString(KRLocalizedString("editor.noFile.title")),
+                                 QString::fromStdString(KRLocalizedString("editor.noFile.hint")), this);
+    emptyNote_->setFocusPolicy(Qt::StrongFocus);
+    emptyNote_->setGeometry(rect());
+    updateEmptyNote();
+}
+
+const KREmptyNote* KREditorScreen::shownEmptyNote() const {
+    return emptyNote_ && !emptyNote_->isHidden() ? emptyNote_ : nullptr;
+}
+
+void KREditorScreen::updateEmptyNote() {
+    if (!emptyNote_) return;
+    const bool empty = !session_->currentFile() && !session_->opening();
+    if (empty == !emptyNote_->isHidden()) return;
+    emptyNote_->setVisible(empty);
+    if (!empty) return;
+    emptyNote_->raise();
+    // Keys go to the note and are dropped there, not into an editor that no file stands behind.
+    if (editorView_->isAncestorOf(QApplication::focusWidget())) emptyNote_->setFocus();
+}
+
+void KREditorScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (emptyNote_) emptyNote_->setGeometry(rect());
 }
 
 void KREditorScreen::setSyntaxNode(KRSyntaxNode* grammar) {
@@ -124,15 +156,23 @@ bool liesAtOrBelow(const std::filesystem::path& path, const std::filesystem::pat
 
 } // namespace
 
-void KREditorScreen::itemWillChange(const std::filesystem::path& item) {
-    FileInformation* file = session_->currentFile();
+QString KREditorScreen::itemWillChange(const std::filesystem::path& item) {
     std::filesystem::path relative;
-    if (!file || session_->opening() || !liesAtOrBelow(file->completeFilePath(), item, relative)) return;
+    if (session_->opening()) {
+        // The read ends at the old path; the item waits until it has.
+        const FileInformation* opening = session_->openingFile();
+        if (!opening || !liesAtOrBelow(opening->completeFilePath(), item, relative)) return {};
+        return QString::fromStdString(KRLocalizedFormat("file.change.stillOpening", {opening->fileName()}));
+    }
+    FileInformation* file = session_->currentFile();
+    if (!file || !liesAtOrBelow(file->completeFilePath(), item, relative)) return {};
     Following following{item, file->completeFilePath(), selectedRange(), file->customSyntaxScopeName()};
-    // When the changes cannot be written the file stays open and its text in the editor; a later save
-    // writes it where it was.
-    if (!session_->closeCurrentFile()) return;
+    // Changes that cannot be written keep the file open with its text, and the item where it is: renamed or
+    // deleted under the editor, a later save would bring the old file back beside the new one.
+    if (!session_->closeCurrentFile())
+        return QString::fromStdString(KRLocalizedFormat("file.change.notSaved", {file->fileName()}));
     following_ = std::move(following);
+    return {};
 }
 
 void KREditorScreen::itemDidChange(const std::filesystem::path& item, const std::filesystem::path& newItem) {
@@ -197,6 +237,7 @@ void KREditorScreen::setModified(bool modified) {
 
 void KREditorScreen::didOpenFile(FileInformation&) {
     loaded_ = true;
+    updateEmptyNote();
     editorView_->editorContentView()->setFocus();
     emit fileLoaded();
 }
@@ -204,6 +245,7 @@ void KREditorScreen::didOpenFile(FileInformation&) {
 void KREditorScreen::didFailToOpenFile(FileInformation& file) {
     KRLog("cannot open %s", file.completeFilePath().c_str());
     showOpenFileTitle();
+    updateEmptyNote();
     emit fileFailed();
 }
 
@@ -219,7 +261,12 @@ void KREditorScreen::didCloseFile() {
         loadString(u"", "");
         showOpenFileTitle();
     }
+    updateEmptyNote();
     emit fileClosed();
+}
+
+void KREditorScreen::setUserInteractionEnabled(bool) {
+    updateEmptyNote();
 }
 
 void KREditorScreen::fileDidChangeOnDisk(FileInformation&) {

@@ -15,6 +15,7 @@ namespace kr {
 class KRCodeEditorView;
 class KRDocumentSession;
 class KREditorScreenControls;
+class KREmptyNote;
 class KRSyntaxDefinitionCollection;
 class KRSyntaxNode;
 class KRSyntaxTheme;
@@ -38,14 +39,21 @@ public:
     KRDocumentSession& session() { return *session_; }
     void openFile(const std::filesystem::path& path);
     bool isLoaded() const { return loaded_; }
+    // From now on a note covers the screen whenever no file is open or opening, so nothing is typed where
+    // no file would keep it (the application's editor; a screen used alone shows its editor always).
+    void coverWhenEmpty();
+    // The note, while it covers the screen.
+    const KREmptyNote* shownEmptyNote() const;
     // Saves the open file. When its changes could not be written the user is told (the log when nothing
     // may ask) and false comes back: whatever was leaving stays.
     bool saveBeforeLeaving();
 
     // Before an item of the file browser is renamed, moved or deleted: a file open at or below it is saved
-    // and closed. After: it opens again where the item went (newItem), with its selection, or stays closed
-    // when the item is gone (newItem empty). newItem equal to item: the operation failed, the file reopens.
-    void itemWillChange(const std::filesystem::path& item);
+    // and closed; the answer is why it cannot be (the file is still opening, or its changes could not be
+    // written), empty when the change may go ahead. After: it opens again where the item went (newItem), with
+    // its selection, or stays closed when the item is gone (newItem empty). newItem equal to item: the
+    // operation failed, the file reopens.
+    QString itemWillChange(const std::filesystem::path& item);
     void itemDidChange(const std::filesystem::path& item, const std::filesystem::path& newItem);
     // The row under the editor (none removes it); the screen owns it.
     void setAccessoryWidget(QWidget* widget);
@@ -76,6 +84,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void askToOpenBinaryFile(const FileInformation& file) override;
@@ -89,8 +98,11 @@ private:
     void didOpenFile(FileInformation& file) override;
     void didFailToOpenFile(FileInformation& file) override;
     void didCloseFile() override;
+    // Called as each open ends, whatever its outcome.
+    void setUserInteractionEnabled(bool enabled) override;
     // The title of a file that did not open goes back to the open one's.
     void showOpenFileTitle();
+    void updateEmptyNote();
     void fileDidChangeOnDisk(FileInformation& file) override;
     void didFailToSaveFile(FileInformation& file, const KRError& error) override;
 
@@ -109,6 +121,7 @@ private:
     };
     std::optional<Following> following_;
     KREditorScreenControls* controls_; // a child: the screen owns it
+    KREmptyNote* emptyNote_ = nullptr;
 };
 
 } // namespace kr

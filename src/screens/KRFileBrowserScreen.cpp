@@ -15,6 +15,7 @@
 #include "foundation/KRLog.h"
 #include "foundation/KRUTF8.h"
 #include "screens/KRAlert.h"
+#include "screens/KREmptyNote.h"
 #include "screens/KRFileListModel.h"
 #include "screens/KRFileListView.h"
 #include "screens/KRFolderChooserDialog.h"
@@ -101,6 +102,9 @@ KRFileBrowserScreen::KRFileBrowserScreen(std::optional<fs::path> folder, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    emptyNote_ = new KREmptyNote(text("files.empty.title"), text("files.empty.hint"), this);
+    emptyNote_->hide();
+    layout->addWidget(emptyNote_);
     connect(view_, &KRFileListView::rowChosen, this, &KRFileBrowserScreen::chooseRow);
     connect(view_, &KRFileListView::actionsRequested, this, &KRFileBrowserScreen::showActions);
 
@@ -157,6 +161,9 @@ void KRFileBrowserScreen::setFiles(KRFileList files) {
     for (const QModelIndex& index : view_->selectionModel()->selectedRows())
         if (FileInformation* file = model_->fileAt(index.row())) selected.push_back(file->completeFilePath());
     model_->setFiles(std::move(files));
+    const bool empty = model_->rowCount() == 0;
+    view_->setVisible(!empty);
+    emptyNote_->setVisible(empty);
     for (const fs::path& path : selected)
         if (auto row = model_->rowForPath(path))
             view_->selectionModel()->select(model_->index(*row), QItemSelectionModel::Select);
@@ -196,7 +203,8 @@ KRFileBrowserScreen* KRFileBrowserScreen::pushBrowser(const fs::path& folder) {
     if (!stack) return nullptr;
     auto* browser = new KRFileBrowserScreen(folder);
     connect(browser, &KRFileBrowserScreen::fileChosen, this, &KRFileBrowserScreen::fileChosen);
-    connect(browser, &KRFileBrowserScreen::itemWillChange, this, &KRFileBrowserScreen::itemWillChange);
+    connect(browser, &KRFileBrowserScreen::itemWillChange, this, &KRFileBrowserScreen::itemWillChange,
+            Qt::DirectConnection);
     connect(browser, &KRFileBrowserScreen::itemDidChange, this, &KRFileBrowserScreen::itemDidChange);
     stack->push(browser);
     return browser;
@@ -276,6 +284,14 @@ void KRFileBrowserScreen::showActions(int row, QPoint globalPosition) {
     menu->popup(globalPosition);
 }
 
+bool KRFileBrowserScreen::mayChange(const fs::path& item, const char* failureTitleKey) {
+    QString refusal;
+    emit itemWillChange(qPath(item), &refusal);
+    if (refusal.isEmpty()) return true;
+    KRAlert::showMessage(this, text(failureTitleKey), refusal);
+    return false;
+}
+
 void KRFileBrowserScreen::showFailure(const char* titleKey, const KRError& error) {
     KRAlert::showMessage(this, text(titleKey), QString::fromStdString(error.description));
 }
@@ -342,7 +358,7 @@ bool KRFileBrowserScreen::renameItem(const fs::path& item, const QString& newNam
     KRError error;
     if (item.filename() == name) return true;
     const bool announced = KRCheckFileName(name, &error);
-    if (announced) emit itemWillChange(qPath(item));
+    if (announced && !mayChange(item, "rename.fileRenameFailedTitle")) return false;
     const bool renamed = KRRenameItem(item, name, &error);
     if (announced) emit itemDidChange(qPath(item), qPath(renamed ? item.parent_path() / name : item));
     refreshFileListSynchronously();
@@ -383,7 +399,10 @@ bool KRFileBrowserScreen::moveItems(const Paths& items, const fs::path& destinat
     for (const fs::path& item : items) {
         // Moving a folder onto itself, or an item into the folder it is in, changes nothing.
         if (item == destination || item.parent_path() == destination) continue;
-        emit itemWillChange(qPath(item));
+        if (!mayChange(item, "file.move.error.title")) {
+            succeeded = false;
+            break;
+        }
         KRError error;
         const bool moved = KRMoveItem(item, destination / item.filename(), &error);
         emit itemDidChange(qPath(item), qPath(moved ? destination / item.filename() : item));
@@ -417,7 +436,10 @@ void KRFileBrowserScreen::askToDelete(const Paths& items) {
 bool KRFileBrowserScreen::deleteItems(const Paths& items) {
     std::optional<KRError> firstFailure;
     for (const fs::path& item : items) {
-        emit itemWillChange(qPath(item));
+        if (!mayChange(item, "file.delete.error.title")) {
+            refreshFileListSynchronously();
+            return false;
+        }
         KRError error;
         const bool deleted = KRDeleteItem(item, &error);
         emit itemDidChange(qPath(item), deleted ? QString() : qPath(item));

@@ -19,6 +19,7 @@ class KRFileListModel;
 class FileInformation;
 struct KRError;
 class KRFileListView;
+class KREmptyNote;
 
 // One level of the file browser: the items of a folder of the documents folder, folders first, sorted and
 // filtered as the files layer lists them. A tap on a folder pushes its browser on the navigation stack; a
@@ -40,6 +41,7 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     bool isRoot() const { return root_; }
     KRFileListView& listView() const { return *view_; }
+    const KREmptyNote& emptyNote() const { return *emptyNote_; }
     KRFileListModel& model() const { return *model_; }
 
     // Lists the folder now, on this thread.
@@ -79,8 +81,10 @@ public:
 
 signals:
     void fileChosen(const QString& path);
-    // Before an item is renamed, moved or deleted: whoever has a file at or below it open closes it now.
-    void itemWillChange(const QString& path);
+    // Before an item is renamed, moved or deleted: whoever has a file at or below it open closes it now,
+    // or, when it cannot (its changes could not be written, it is still opening), says why in refusal and
+    // the item is left as it is. Receivers are connected directly.
+    void itemWillChange(const QString& path, QString* refusal);
     // After: where the item is now; empty when it is gone, path itself when the operation failed.
     void itemDidChange(const QString& path, const QString& newPath);
     void listRefreshed();
@@ -92,6 +96,8 @@ protected:
 private:
     void setFiles(std::vector<std::unique_ptr<FileInformation>> files);
     void showFailure(const char* titleKey, const KRError& error);
+    // Announces the change of item; false, with the reason shown, when the open file keeps it as it is.
+    bool mayChange(const std::filesystem::path& item, const char* failureTitleKey);
     KRFileBrowserScreen* pushBrowser(const std::filesystem::path& folder);
     void startBusy(const char* key, bool determinate);
     void endBusy();
@@ -100,6 +106,7 @@ private:
     bool root_;
     KRFileListModel* model_;
     KRFileListView* view_;
+    KREmptyNote* emptyNote_; // in place of the list while the folder is empty
     QFileSystemWatcher* watcher_;
     QTimer* changeTimer_;
     QProgressDialog* busy_ = nullptr;

@@ -11,11 +11,27 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kr {
 
 namespace {
 
 constexpr int kCheckedRole = Qt::UserRole + 1;
+
+// The font made smaller, down to a limit, until label fits width: a long name (a font's and the face that
+// stands in for it) is read whole on a phone; only past the limit is it cut short.
+QFont fittingFont(QFont font, const QString& label, int width) {
+    constexpr double kSmallest = 0.7;
+    const double natural = QFontMetricsF(font).horizontalAdvance(label);
+    if (natural <= width || natural <= 0) return font;
+    const double scale = std::max(kSmallest, width / natural);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
 
 // A row: the item's text in its own font at the left, a check mark at the right when it is current.
 class ChoiceDelegate : public QStyledItemDelegate {
@@ -41,12 +57,13 @@ public:
 
         const bool checked = index.data(kCheckedRole).toBool();
         const QVariant font = index.data(Qt::FontRole);
-        painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
-        painter->setPen(checked ? colours.color(QPalette::Highlight) : colours.color(QPalette::Text));
+        const QString label = index.data().toString();
         const QRect text = row.adjusted(16, 0, -44, 0);
-        painter->drawText(
-            text, Qt::AlignVCenter | Qt::AlignLeft,
-            painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        painter->setFont(
+            fittingFont(font.isValid() ? font.value<QFont>() : option.font, label, text.width()));
+        painter->setPen(checked ? colours.color(QPalette::Highlight) : colours.color(QPalette::Text));
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          painter->fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
         if (checked) {
             const QPointF centre(row.right() - 24, row.center().y() + 0.5);
             QPainterPath mark;

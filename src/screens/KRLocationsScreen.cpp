@@ -47,7 +47,8 @@ KRFileBrowserScreen* KRLocationsScreen::openDocuments() {
     if (!stack) return nullptr;
     auto* browser = new KRFileBrowserScreen;
     connect(browser, &KRFileBrowserScreen::fileChosen, this, &KRLocationsScreen::fileChosen);
-    connect(browser, &KRFileBrowserScreen::itemWillChange, this, &KRLocationsScreen::itemWillChange);
+    connect(browser, &KRFileBrowserScreen::itemWillChange, this, &KRLocationsScreen::itemWillChange,
+            Qt::DirectConnection);
     connect(browser, &KRFileBrowserScreen::itemDidChange, this, &KRLocationsScreen::itemDidChange);
     stack->push(browser);
     return browser;

@@ -28,7 +28,7 @@ public:
 
 signals:
     void fileChosen(const QString& path);
-    void itemWillChange(const QString& path);
+    void itemWillChange(const QString& path, QString* refusal);
     void itemDidChange(const QString& path, const QString& newPath);
 
 private:

@@ -55,7 +55,10 @@ KRNavigationStack::KRNavigationStack(QWidget* parent) : QWidget(parent) {
     QFont titleFont = titleButton_->font();
     titleFont.setBold(true);
     titleButton_->setFont(titleFont);
-    titleButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The title takes what the back button and the actions leave, and its text is cut to fit that.
+    titleButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titleButton_->installEventFilter(this);
+    bar_->installEventFilter(this);
     actionsLayout_ = new QHBoxLayout;
     actionsLayout_->setSpacing(2);
     barLayout->addWidget(backButton_);
@@ -145,6 +148,7 @@ void KRNavigationStack::setBarHidden(bool hidden) {
 }
 
 bool KRNavigationStack::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == bar_ || watched == titleButton_) && event->type() == QEvent::Resize) fitBarTexts();
     if (watched == topScreen()) {
         switch (event->type()) {
         case QEvent::WindowTitleChange:
@@ -175,14 +179,15 @@ bool KRNavigationStack::eventFilter(QObject* watched, QEvent* event) {
 
 void KRNavigationStack::refreshBar() {
     QWidget* top = topScreen();
-    titleButton_->setText(top ? top->windowTitle() : QString());
+    titleText_ = top ? top->windowTitle() : QString();
     const bool canGoBack = screens_.size() > 1;
     backButton_->setVisible(canGoBack);
     if (canGoBack) {
         const QString previous = screens_[screens_.size() - 2]->windowTitle();
-        backButton_->setText(QStringLiteral("‹ ") + (previous.isEmpty() ? tr("Back") : previous));
+        backTitle_ = previous.isEmpty() ? tr("Back") : previous;
         backButton_->setToolTip(tr("Back"));
     }
+    fitBarTexts();
     while (QLayoutItem* item = actionsLayout_->takeAt(0)) {
         // Later: the button may be the one whose click is running now.
         item->widget()->hide();
@@ -197,6 +202,20 @@ void KRNavigationStack::refreshBar() {
         actionsLayout_->addWidget(button);
         button->show();
     }
+}
+
+void KRNavigationStack::fitBarTexts() {
+    // Text room inside a button: its frame and padding take the rest.
+    constexpr int kPadding = 16;
+    if (!backButton_->isHidden()) {
+        const QString whole = QStringLiteral("‹ ") + backTitle_;
+        const int room = std::max(kMinimumTouchSize * 2, bar_->width() * 35 / 100) - kPadding;
+        const bool fits = bar_->width() <= 0 || backButton_->fontMetrics().horizontalAdvance(whole) <= room;
+        backButton_->setText(fits ? whole : QStringLiteral("‹ ") + tr("Back"));
+    }
+    const int room = titleButton_->width() - kPadding;
+    titleButton_->setText(room > 0 ? titleButton_->fontMetrics().elidedText(titleText_, Qt::ElideMiddle, room)
+                                   : titleText_);
 }
 
 } // namespace kr

@@ -58,12 +58,18 @@ protected:
 
 private:
     void refreshBar();
+    // A long back title gives way to "Back" and a long title is cut in the middle, so neither squeezes the
+    // other off the bar.
+    void fitBarTexts();
     bool barRefreshQueued_ = false;
 
     std::vector<QWidget*> screens_;
     QWidget* bar_;
     QToolButton* backButton_;
     QToolButton* titleButton_;
+    // The whole texts; the buttons show them cut to the room they have.
+    QString titleText_;
+    QString backTitle_;
     QHBoxLayout* actionsLayout_;
     QStackedWidget* pages_;
 };

@@ -4,6 +4,7 @@
 
 #include "KRAppWindowFixture.h"
 #include "files/KRDocumentSession.h"
+#include "screens/KREmptyNote.h"
 #include "screens/KRFileBrowserScreen.h"
 #include "screens/KRFileListModel.h"
 #include "screens/KRNavigationStack.h"
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace kr::test {
@@ -69,11 +73,13 @@ TEST_F(KRApplicationWindowTest, OnATabletTheBrowserStaysBesideTheEditor) {
     EXPECT_LT(window->fileBrowser().mapTo(window.get(), QPoint(0, 0)).x(),
               editor().mapTo(window.get(), QPoint(0, 0)).x());
     EXPECT_GE(editor().width(), window->width() / 2);
+    ASSERT_NE(editor().shownEmptyNote(), nullptr) << "no file yet: the pane says so";
 
     const fs::path file = KRPaths::documentsFolder() / "wide.txt";
     writeFile(file, "wide\n");
     choose(*window, file);
     ASSERT_TRUE(waitUntil([&] { return openFilePath() == file; }));
+    EXPECT_EQ(editor().shownEmptyNote(), nullptr);
     EXPECT_EQ(window->navigationStack().count(), 1);
     EXPECT_EQ(window->editorStack().count(), 1);
     EXPECT_TRUE(window->fileBrowser().isVisible());
@@ -141,8 +147,14 @@ TEST_F(KRApplicationWindowTest, TheOpenFileIsSavedFirstAndFollowedOrClosedWhenTh
             EXPECT_EQ(editor().session().currentFile(), nullptr);
             EXPECT_EQ(model().text(), u"");
             EXPECT_EQ(window->windowTitle(), "");
+            // Nothing to type into where no file would keep it.
+            const KREmptyNote* note = editor().shownEmptyNote();
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->title(), "No File Open");
+            EXPECT_EQ(note->geometry(), editor().rect());
             continue;
         }
+        EXPECT_EQ(editor().shownEmptyNote(), nullptr);
         ASSERT_TRUE(waitUntil([&] { return openFilePath() == entry.expected; }));
         EXPECT_EQ(readFile(entry.expected), "01typed 23456789\n") << "saved before it went";
         EXPECT_EQ(model().text(), u"01typed 23456789\n");
@@ -152,6 +164,71 @@ TEST_F(KRApplicationWindowTest, TheOpenFileIsSavedFirstAndFollowedOrClosedWhenTh
         EXPECT_EQ(KRSettingsStore::standard().stringForKey("LastFile"),
                   fs::relative(entry.expected, documents).string());
     }
+}
+
+// The browser leaves the item as it is, and says why, when the open file cannot let it go: renamed or deleted
+// under unsaved text, a later save would bring the old file back beside the new one.
+TEST_F(KRApplicationWindowTest, AnItemTheOpenFileCannotLetGoOfIsLeftAsItIs) {
+    const fs::path documents = KRPaths::documentsFolder();
+    const fs::path file = documents / "box" / "open.txt";
+    writeFile(file, "small\n");
+    makeWindow(true);
+    KRFileBrowserScreen& browser = window->fileBrowser();
+    auto takeAlert = [&] {
+        QString shown;
+        for (QMessageBox* box : browser.findChildren<QMessageBox*>()) {
+            shown += box->text();
+            delete box;
+        }
+        return shown.toStdString();
+    };
+
+    // Still opening: the read would end at the old path.
+    window->openFile(file);
+    ASSERT_TRUE(editor().session().opening());
+    EXPECT_FALSE(browser.renameItem(file, "renamed.txt"));
+    EXPECT_NE(takeAlert().find("still opening"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return openFilePath() == file; }));
+    EXPECT_TRUE(fs::exists(file));
+
+    // Changes that cannot be written (a file-size limit gives a full disk to any user).
+    model().setSelectedRange(KRRange{0, 0}, false);
+    const std::u16string typed(100'000, u'x');
+    model().insertText(typed);
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+    } cases[] = {
+        {"rename", [&] { return browser.renameItem(file, "renamed.txt"); }},
+        {"rename its folder", [&] { return browser.renameItem(documents / "box", "crate"); }},
+        {"move", [&] { return browser.moveItems({file}, documents); }},
+        {"delete", [&] { return browser.deleteItems({file}); }},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        rlimit previousLimit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previousLimit;
+        limit.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool changed = entry.change();
+        ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE(changed);
+        EXPECT_NE(takeAlert().find("could not be saved"), std::string::npos);
+        EXPECT_EQ(readFile(file), "small\n");
+        EXPECT_FALSE(fs::exists(documents / "box" / "renamed.txt"));
+        EXPECT_FALSE(fs::exists(documents / "crate"));
+        EXPECT_FALSE(fs::exists(documents / "open.txt"));
+        EXPECT_EQ(openFilePath(), file);
+        EXPECT_EQ(model().text(), typed + u"small\n");
+        EXPECT_TRUE(model().isModified());
+    }
+    // With room again the text is written where it always was.
+    ASSERT_TRUE(editor().saveBeforeLeaving());
+    EXPECT_EQ(readFile(file).size(), typed.size() + 6);
 }
 
 TEST_F(KRApplicationWindowTest, OnAPhoneTheLaunchPutsTheLastFileOverTheBrowsersOfItsFolders) {

@@ -3,6 +3,7 @@
 #include "KRFileScreensTestSupport.h"
 #include "KRScreenPictures.h"
 
+#include "screens/KREmptyNote.h"
 #include "screens/KRFileBrowserScreen.h"
 #include "screens/KRFileListView.h"
 #include "screens/KRFileNameField.h"
@@ -81,6 +82,26 @@ TEST_F(KRFileBrowserScreenTests, ListsFoldersFirstAndFollowsChangesOnDisk) {
     QTRY_COMPARE_WITH_TIMEOUT(names(), QStringList({"site", "a.txt", "b.md", "c.txt"}), 5000);
 }
 
+TEST_F(KRFileBrowserScreenTests, AnEmptyFolderSaysSoAndHowToFillIt) {
+    EXPECT_FALSE(browser->emptyNote().isVisible());
+    EXPECT_TRUE(browser->listView().isVisible());
+    tapRow(*browser, 0);
+    auto* site = qobject_cast<KRFileBrowserScreen*>(stack.topScreen());
+    ASSERT_NE(site, nullptr);
+    tapRow(*site, 0);
+    auto* css = qobject_cast<KRFileBrowserScreen*>(stack.topScreen());
+    ASSERT_NE(css, nullptr);
+    EXPECT_EQ(css->windowTitle(), "css");
+    EXPECT_TRUE(css->emptyNote().isVisible());
+    EXPECT_FALSE(css->listView().isVisible());
+    EXPECT_EQ(css->emptyNote().title(), "No Files");
+    EXPECT_THAT(css->emptyNote().hint().toStdString(), HasSubstr("+"));
+    // The first file made there brings the list back.
+    ASSERT_TRUE(css->createItem({false, "main.css", std::nullopt}));
+    EXPECT_FALSE(css->emptyNote().isVisible());
+    EXPECT_TRUE(css->listView().isVisible());
+}
+
 TEST_F(KRFileBrowserScreenTests, TappingAFolderPushesItsListAndAFileThereIsChosenThroughTheRoot) {
     QSignalSpy chosen(browser, &KRFileBrowserScreen::fileChosen);
     tapRow(*browser, 0);
@@ -123,7 +144,7 @@ TEST_F(KRFileBrowserScreenTests, EachChangeOfAnItemIsAnnouncedBeforeAndWhereItWe
         QSignalSpy after(browser, &KRFileBrowserScreen::itemDidChange);
         // The item is still where it was when the change is announced.
         QObject::connect(browser, &KRFileBrowserScreen::itemWillChange, browser,
-                [](const QString& path) { EXPECT_TRUE(fs::exists(path.toStdString())); });
+                         [](const QString& path) { EXPECT_TRUE(fs::exists(path.toStdString())); });
         EXPECT_EQ(entry.run(), entry.succeeds);
         QObject::disconnect(browser, &KRFileBrowserScreen::itemWillChange, browser, nullptr);
         (void)takeAlert(*browser);

@@ -173,6 +173,32 @@ TEST(KRNavigationStackTests, ActionsChangedWhileShownUpdateTheirButtonsSafely) {
     EXPECT_EQ(shown, 3);
 }
 
+// On a phone a long file name must not push the title off the bar, nor a long title the back button.
+TEST(KRNavigationStackTests, LongTitlesGiveWayOnANarrowBar) {
+    KRNavigationStack stack;
+    stack.resize(kPhoneSize);
+    stack.show();
+    const QString longName = "a-rather-long-file-name-for-a-phone-screen-of-notes.markdown";
+    stack.push(screenTitled(longName.toUtf8().constData()));
+    stack.push(screenTitled("Settings"));
+    QCoreApplication::processEvents();
+    QToolButton* back = button(stack, "backButton");
+    QToolButton* title = button(stack, "titleButton");
+    EXPECT_EQ(back->text(), "‹ Back");
+    EXPECT_LE(back->width(), stack.width() * 2 / 5);
+    EXPECT_EQ(title->text(), "Settings");
+    EXPECT_GE(title->width(), stack.width() / 2);
+
+    stack.push(screenTitled(longName.toUtf8().constData()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(back->text(), "‹ Settings") << "a short one stays whole";
+    const QString shown = title->text();
+    EXPECT_LT(shown.size(), longName.size());
+    EXPECT_TRUE(shown.startsWith("a-rather") && shown.endsWith(".markdown")) << shown.toStdString();
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(shown), title->width());
+    EXPECT_LE(title->geometry().right(), stack.width());
+}
+
 // On a touch screen a pointer resting over a button means nothing: the back and title buttons look the
 // same with the pointer over them, as the bar's other buttons do.
 TEST(KRNavigationStackTests, BarButtonsStayFlatUnderThePointer) {
