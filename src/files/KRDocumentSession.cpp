@@ -61,9 +61,8 @@ void KRDocumentSession::openFile(std::unique_ptr<FileInformation> file) {
     delegate_.setUserInteractionEnabled(false);
 
     if (currentDocument_) {
-        currentDocument_->fileInfo().setLastSelectedRange(delegate_.selectedRange());
         KRError error;
-        if (!currentDocument_->close(&error)) {
+        if (!closeCurrentDocument(&error)) {
             // The open file's changes could not be written: it stays open rather than lose them.
             KRLog("not opening %s, the open file could not be saved: %s", file->fileName().c_str(),
                   error.description.c_str());
@@ -72,8 +71,6 @@ void KRDocumentSession::openFile(std::unique_ptr<FileInformation> file) {
             return;
         }
         settings().removeObject("LastFile");
-        currentDocument_->setDelegate(nullptr);
-        currentDocument_.reset();
     }
 
     const bool explicitEncoding = file->encoding() != KRStringEncodingUnset;
@@ -188,17 +185,13 @@ void KRDocumentSession::saveCurrentFile() {
 
 bool KRDocumentSession::closeCurrentFile() {
     if (currentDocument_) {
-        currentDocument_->fileInfo().setLastSelectedRange(delegate_.selectedRange());
         KRError error;
-        if (!currentDocument_->close(&error)) {
+        if (!closeCurrentDocument(&error)) {
             // Closing would drop changes that could not be written: the file stays open.
             KRLog("Close failed: %s", error.description.c_str());
-            updateRecoveryCopy(false);
             return false;
         }
         KRLog("Close finished");
-        currentDocument_->setDelegate(nullptr);
-        currentDocument_.reset();
     }
     settings().removeObject("LastFile");
     delegate_.didCloseFile();
@@ -225,6 +218,19 @@ std::string KRDocumentSession::syntaxScopeNameForFile(FileInformation& file) {
     if (file.fileName() == "GettingStarted.quillomat") file.setCustomSyntaxScopeName("text.html.markdown");
     std::optional<std::string> custom = file.customSyntaxScopeName();
     return custom ? *custom : file.syntaxScopeName();
+}
+
+bool KRDocumentSession::closeCurrentDocument(KRError* error) {
+    currentDocument_->fileInfo().setLastSelectedRange(delegate_.selectedRange());
+    if (!currentDocument_->close(error)) {
+        delegate_.setModified(true);
+        currentDocument_->updateChangeCount();
+        updateRecoveryCopy(false);
+        return false;
+    }
+    currentDocument_->setDelegate(nullptr);
+    currentDocument_.reset();
+    return true;
 }
 
 void KRDocumentSession::updateRecoveryCopy(bool saved) {

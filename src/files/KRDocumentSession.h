@@ -84,6 +84,9 @@ private:
     KRSettingsStore& settings() const;
     // After a save of the open file: a failure keeps a recovery copy, a success removes it.
     void updateRecoveryCopy(bool saved);
+    // Closes the open document, writing its changes. When they cannot be written it stays open, its text
+    // still marked as changed (the write cleared the mark), with a recovery copy.
+    bool closeCurrentDocument(KRError* error);
 
     KRDocumentSessionDelegate& delegate_;
     KRSettingsStore* settings_;

@@ -177,7 +177,7 @@ TEST_F(KRApplicationWindowTest, AnItemTheOpenFileCannotLetGoOfIsLeftAsItIs) {
     auto takeAlert = [&] {
         QString shown;
         for (QMessageBox* box : browser.findChildren<QMessageBox*>()) {
-            shown += box->text();
+            shown += box->text() + ": " + box->informativeText();
             delete box;
         }
         return shown.toStdString();

@@ -214,7 +214,8 @@ TEST_F(KRDocumentSessionTest, SelectionAndLastFileOutliveTheOpenFile) {
     screen.selection = {3, 4};
     open(info("b.txt")); // the selection of a.txt is stored before b.txt replaces it
     EXPECT_EQ(settings->stringForKey("LastFile"), "b.txt");
-    EXPECT_EQ(RecentFilesList::recentFilePaths(settings.get()), std::vector<std::string>({"b.txt", "sub/a.txt"}))
+    EXPECT_EQ(RecentFilesList::recentFilePaths(settings.get()),
+              std::vector<std::string>({"b.txt", "sub/a.txt"}))
         << "every file opened joins the recent files";
     EXPECT_TRUE(session->closeCurrentFile());
     EXPECT_FALSE(settings->stringForKey("LastFile"));
@@ -260,12 +261,14 @@ TEST_F(KRDocumentSessionTest, AFailedSaveKeepsTheChangeAndTheFileOpen) {
         EXPECT_TRUE(screen.modified) << "the change must still count as unsaved";
         EXPECT_FALSE(session->closeCurrentFile());
         EXPECT_TRUE(session->currentDocument());
+        EXPECT_TRUE(screen.modified) << "a failed close leaves it unsaved too, or leaving would drop it";
         EXPECT_EQ(readBytes(point / "a.txt"), "original\n");
         // Opening another file does not drop the change either.
         writeBytes(documents() / "b.txt", "b\n");
         open(info("b.txt"));
         EXPECT_EQ(session->currentFile()->fileName(), "a.txt");
         EXPECT_EQ(screen.text, u"edited\n");
+        EXPECT_TRUE(screen.modified);
     }
     session.reset();
     ::umount2(point.c_str(), MNT_DETACH);
