@@ -6,8 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset asan >/dev/null
 cmake --build --preset asan --target screens_tests quillomat resources
+# The program's pictures are taken even when a test fails here (some touch tests do not hold at a scale
+# factor of 2); the failure is reported at the end.
+status=0
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 QUILLOMAT_SCREENSHOT_DIR="$PWD/docs/screenshots" \
-    QUILLOMAT_ROOT="$PWD/build/asan/test-root" build/asan/tests/screens_tests "$@"
+    QUILLOMAT_ROOT="$PWD/build/asan/test-root" build/asan/tests/screens_tests "$@" || status=$?
 
 # A documents folder of a few real files, dated a day apart so the pictures stay the same.
 root="$(mktemp -d)"
@@ -34,3 +37,7 @@ shot app-phone-editor --form-factor phone --size 390x760 "$docs/main.cpp"
 shot app-tablet --form-factor tablet --size 1024x768
 shot app-tablet-dark --form-factor tablet --size 1024x768 --theme "One Dark Pro"
 git status --short docs/screenshots
+if [ "$status" -ne 0 ]; then
+    echo "screenshots: screens_tests failed (status $status); the pictures of the tests that passed were written" >&2
+fi
+exit "$status"
