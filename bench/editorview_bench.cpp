@@ -146,14 +146,13 @@ struct Editor {
     KRCodeEditorContentView* content() { return view->editorContentView(); }
 };
 
-Editor openQuillomat(const std::u16string& text, KRSyntaxNode* grammar,
-                     std::shared_ptr<KRSyntaxTheme> theme) {
+Editor openQuillomat(std::u16string text, KRSyntaxNode* grammar, std::shared_ptr<KRSyntaxTheme> theme) {
     Editor editor;
     editor.view = std::make_unique<KRCodeEditorView>(theme, true);
     editor.view->resize(kWindow);
     editor.view->show();
     editor.content()->setShowLineNumbers(true);
-    editor.content()->loadString(text, grammar);
+    editor.content()->adoptString(std::move(text), grammar); // as the editor opens a file
     editor.content()->renderVisibleNow();
     return editor;
 }
@@ -166,7 +165,7 @@ void benchOpen(const std::string& bytes, KRSyntaxNode* grammar, const std::share
             QElapsedTimer timer;
             timer.start();
             std::u16string text = KRUTF8ToUTF16(bytes);
-            Editor editor = openQuillomat(text, grammar, theme);
+            Editor editor = openQuillomat(std::move(text), grammar, theme);
             ours = std::min(ours, timer.nsecsElapsed() / 1e6);
         }
         {
@@ -317,7 +316,7 @@ void benchLarge(const fs::path& path, KRSyntaxNode* grammar, const std::shared_p
             std::printf("large: cannot read %s\n", path.c_str());
             return;
         }
-        editor = openQuillomat(loader.text, grammar, theme);
+        editor = openQuillomat(std::move(loader.text), grammar, theme);
     }
     const double opened = timer.nsecsElapsed() / 1e6;
     editor.view->scrollBy(QPointF(0, 100000));

@@ -97,7 +97,8 @@ int runInfoCommand(std::span<char* const> arguments) {
         // The editor keeps one line feed of its own after the text, so a text ending in a line end shows
         // an empty last line, and an empty file one line.
         KRTextDocument text;
-        text.setText(catcher.text + u"\n");
+        catcher.text.push_back(u'\n'); // within the room the reader left
+        text.adoptText(std::move(catcher.text));
         const FileInformation& file = document.fileInfo();
         std::printf("%s\t%s\t%s\t%s\t%s\t%u\n", path.c_str(), binary ? "binary" : "text",
                     file.encodingName().c_str(), file.lineEndingName().c_str(), scope.c_str(),

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace kr {
 
 namespace {
-constexpr uint64_t kMaximumLength = std::numeric_limits<uint32_t>::max() / 2;
-
 // Slack kept after a whole-text assignment or a growth: enough that typing rarely reallocates, small
 // enough not to double a large file's memory.
 uint32_t slackFor(uint64_t length) {
@@ -18,10 +15,14 @@ uint32_t slackFor(uint64_t length) {
 }
 } // namespace
 
+uint64_t KRTextStorage::capacityFor(uint64_t length) {
+    return length + slackFor(length);
+}
+
 void KRTextStorage::assign(std::u16string_view text) {
     KR_ASSERT(text.size() <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
     uint32_t length = static_cast<uint32_t>(text.size());
-    capacity_ = length + slackFor(length);
+    capacity_ = static_cast<uint32_t>(capacityFor(length));
     std::u16string buffer;
     buffer.reserve(capacity_);
     buffer.append(text);

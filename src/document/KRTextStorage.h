@@ -10,6 +10,12 @@ namespace kr {
 // typed, not a move of everything after them, even in a text of many megabytes.
 class KRTextStorage {
 public:
+    // The longest text a storage holds, in UTF-16 units.
+    static constexpr uint32_t kMaximumLength = UINT32_MAX / 2;
+    // The room a text of length units is given: the text plus a gap for typing. A reader that builds a
+    // text to be adopted reserves this much, so the first edit does not copy the whole text.
+    static uint64_t capacityFor(uint64_t length);
+
     uint32_t length() const { return capacity_ - gapLength(); }
     char16_t at(uint32_t index) const {
         return index < gapStart_ ? buffer_[index] : buffer_[index + gapLength()];

@@ -98,13 +98,19 @@ std::u16string KRCodeEditorContentModel::text() const {
 }
 
 void KRCodeEditorContentModel::loadString(std::u16string_view text, KRSyntaxNode* syntaxNode) {
+    std::u16string stored;
+    stored.reserve(KRTextStorage::capacityFor(text.size() + 1));
+    stored.append(text);
+    adoptString(std::move(stored), syntaxNode);
+}
+
+void KRCodeEditorContentModel::adoptString(std::u16string&& text, KRSyntaxNode* syntaxNode) {
     beginReplacingAllText();
     backgroundHighlighter_.reset();
     highlighter_.reset();
     markedRange_.reset();
-    std::u16string stored(text);
-    stored.push_back(u'\n');
-    replaceDocumentRange({0, document_->textLength()}, stored);
+    text.push_back(u'\n'); // within the spare capacity a reader leaves
+    replaceAllDocumentText(std::move(text));
     setSyntaxNode(syntaxNode);
     forgetTypedKeys();
     showingEditMenu_ = false;
@@ -230,16 +236,27 @@ bool KRCodeEditorContentModel::backgroundHighlightingInProgress() const {
 
 // --- The one path of every document change ---
 
-void KRCodeEditorContentModel::replaceDocumentRange(KRRange range, std::u16string_view text) {
+template <typename Apply>
+void KRCodeEditorContentModel::changeDocument(KRRange range, uint32_t insertedLength, Apply apply) {
     changes_->begin();
     changingDocument_ = true;
-    document_->replaceCharactersInRange(range, text);
+    apply();
     changingDocument_ = false;
     KRCodeEditorChange change = changes_->end();
     change.replacedRange = range;
-    change.insertedLength = static_cast<uint32_t>(text.size());
+    change.insertedLength = insertedLength;
     finishChange(change);
     if (markedRange_ && markedRange_->end() >= document_->textLength()) markedRange_.reset();
+}
+
+void KRCodeEditorContentModel::replaceDocumentRange(KRRange range, std::u16string_view text) {
+    changeDocument(range, static_cast<uint32_t>(text.size()),
+                   [&] { document_->replaceCharactersInRange(range, text); });
+}
+
+void KRCodeEditorContentModel::replaceAllDocumentText(std::u16string&& text) {
+    const auto length = static_cast<uint32_t>(text.size());
+    changeDocument({0, document_->textLength()}, length, [&] { document_->adoptText(std::move(text)); });
 }
 
 void KRCodeEditorContentModel::documentChangedOutside() {

@@ -96,6 +96,9 @@ public:
     // Opens a text: drops undo, search and marked text, sets the grammar (none: plain text) and puts the
     // caret at 0.
     void loadString(std::u16string_view text, KRSyntaxNode* syntaxNode);
+    // As loadString, keeping text's own buffer as the document's storage: a file's text is not copied on
+    // its way in. Spare capacity (KRTextStorage::capacityFor) saves a copy at the first edit.
+    void adoptString(std::u16string&& text, KRSyntaxNode* syntaxNode);
     void setSyntaxNode(KRSyntaxNode* syntaxNode);
     KRSyntaxNode* syntaxNode() const;
     void setTheme(std::shared_ptr<KRSyntaxTheme> theme);
@@ -251,6 +254,10 @@ private:
     void undoReplaceRange(KRRange range, std::u16string text, bool replaceAllRunning);
     // The one path of every document change: the bookkeeping, the highlighting slice, the report.
     void replaceDocumentRange(KRRange range, std::u16string_view text);
+    // The same for a whole new text, which the document keeps as its storage instead of copying it.
+    void replaceAllDocumentText(std::u16string&& text);
+    template <typename Apply>
+    void changeDocument(KRRange range, uint32_t insertedLength, Apply apply);
     void finishChange(KRCodeEditorChange& change);
     void registerUndoForReplacement(KRRange range, std::u16string old, bool replaceAllRunning);
     // One replacement of a replace-all: the range in the text it applies to and what takes its place.

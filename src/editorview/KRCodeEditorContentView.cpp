@@ -102,6 +102,16 @@ KRCodeEditorContentView::~KRCodeEditorContentView() {
 void KRCodeEditorContentView::loadString(std::u16string_view text, KRSyntaxNode* syntaxNode) {
     cancelBackgroundDrawing();
     model_->loadString(text, syntaxNode);
+    didLoadString();
+}
+
+void KRCodeEditorContentView::adoptString(std::u16string&& text, KRSyntaxNode* syntaxNode) {
+    cancelBackgroundDrawing();
+    model_->adoptString(std::move(text), syntaxNode);
+    didLoadString();
+}
+
+void KRCodeEditorContentView::didLoadString() {
     model_->geometry().updateLineNumberDisplay();
     updateBounds();
     setNeedsDisplay();

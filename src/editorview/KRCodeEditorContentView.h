@@ -56,6 +56,8 @@ public:
     KRCodeEditorView* scrollContainer() const { return container_; }
 
     void loadString(std::u16string_view text, KRSyntaxNode* syntaxNode);
+    // As loadString, the document keeping text's own buffer (see KRCodeEditorContentModel::adoptString).
+    void adoptString(std::u16string&& text, KRSyntaxNode* syntaxNode);
     void setTheme(std::shared_ptr<KRSyntaxTheme> theme);
     // A font choice 0 … 5 at a size: the theme gets the choice's faces, the cell is measured again and the
     // zoom returns to 100 %.
@@ -159,6 +161,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The bounds and line numbers of a text just loaded.
+    void didLoadString();
     // Observer of the model.
     void contentDidChange(const KRCodeEditorChange& change) override;
     void setNeedsDisplay(const KRRedrawRequest& request) override;

@@ -7,11 +7,6 @@
 #include "foundation/KRLog.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kr {
 
@@ -21,43 +16,6 @@ namespace {
 std::thread::id mainThreadId() {
     static const std::thread::id id = std::this_thread::get_id();
     return id;
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& path, KRError* error) {
-    auto fail = [&](int code, const char* what) -> std::optional<std::string> {
-        if (error)
-            *error = {KRPOSIXErrorDomain, code,
-                      std::string(what) + " " + path.string() + ": " + std::strerror(code)};
-        return std::nullopt;
-    };
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return fail(errno, "cannot open");
-    // Read straight into a buffer of the file's size: large files are not copied through a stream's buffer.
-    struct stat status {};
-    std::string bytes;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
-        bytes.resize(static_cast<size_t>(status.st_size));
-    size_t total = 0;
-    char more[65536];
-    for (;;) {
-        // Past the expected size (a file still growing) reads go through a small buffer and are appended.
-        const bool full = total == bytes.size();
-        char* target = full ? more : bytes.data() + total;
-        const size_t room = full ? sizeof more : bytes.size() - total;
-        const ssize_t got = ::read(descriptor, target, room);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int code = errno;
-            ::close(descriptor);
-            return fail(code, "cannot read");
-        }
-        if (got == 0) break;
-        if (full) bytes.append(more, static_cast<size_t>(got));
-        total += static_cast<size_t>(got);
-    }
-    ::close(descriptor);
-    bytes.resize(total);
-    return bytes;
 }
 
 } // namespace
@@ -127,10 +85,11 @@ bool KRQuillomatDocument::readFromURL(const std::filesystem::path& url, KRError*
     // Taken before reading: a change while the bytes are read counts as a change.
     const std::optional<KRFileStamp> stamp = KRFileStamp::ofPath(url);
     KRError readError;
-    std::optional<std::string> bytes = readFile(url, &readError);
     std::optional<KRDecodedText> decoded;
-    if (bytes) decoded = KRDecodeTextFile(*bytes, fileInfo_->encoding());
-    bytes.reset(); // the text is about to be copied again; keep one copy of the file at a time
+    // UTF-8 and ISO Latin 1 are decoded in the buffer the bytes were read into, which becomes the text; in
+    // other encodings the bytes go once the text is made.
+    if (std::optional<KRTextFileBuffer> buffer = KRTextFileBuffer::read(url, &readError))
+        decoded = KRDecodeTextFile(std::move(*buffer), fileInfo_->encoding());
     if (!decoded) {
         KRLog("  could not load file");
         if (error) {
@@ -144,6 +103,7 @@ bool KRQuillomatDocument::readFromURL(const std::filesystem::path& url, KRError*
         fileInfo_->setLineEndingType(KRDetectLineEndingType(decoded->text));
     fileInfo_->setEncoding(decoded->encoding);
     byteOrderMark_ = std::move(decoded->byteOrderMark);
+    // In place: a text only ever gets shorter on its way to LF.
     std::u16string text = convertString(std::move(decoded->text), KRLineEndingLF);
 
     KRQuillomatDocumentDelegate* delegate;

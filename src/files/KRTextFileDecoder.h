@@ -2,6 +2,7 @@
 
 #include "files/KRStringCodec.h"
 #include "files/KRStringEncoding.h"
+#include "files/KRTextFileBuffer.h"
 
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct KRDecodedText {
 // (see guessEncodingFromData; UTF-8 when it names nothing known); UTF-8; ISO Latin 1; the locale's
 // encoding. None when no step gives text.
 std::optional<KRDecodedText> KRDecodeTextFile(std::string_view bytes, KRStringEncoding storedEncoding);
+// The same chain over a file read into a buffer: UTF-8 and ISO Latin 1 are decoded in the buffer itself,
+// whose room is then the text's (KRTextStorage::capacityFor), ready for the document to adopt.
+std::optional<KRDecodedText> KRDecodeTextFile(KRTextFileBuffer&& buffer, KRStringEncoding storedEncoding);
 
 // The bytes of text in encoding with the mark recorded at reading, when the encoding is the one the mark
 // belongs to (UTF-8, or UTF-16 and UTF-32 with a mark, whose order the mark gives).

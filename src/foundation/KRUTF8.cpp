@@ -199,7 +199,12 @@ std::optional<std::u16string> KRStrictUTF8ToUTF16(std::string_view text) {
     // Checked first: most text that is not UTF-8 shows it early, and then no output is made at all.
     if (!KRIsWellFormedUTF8(text)) return std::nullopt;
     std::u16string result(text.size(), u'\0');
-    char16_t* out = result.data();
+    result.resize(KRDecodeWellFormedUTF8(text, result.data()));
+    return result;
+}
+
+size_t KRDecodeWellFormedUTF8(std::string_view text, char16_t* out) {
+    char16_t* const start = out;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (size_t i = 0; i < text.size();) {
         const size_t ascii = skipASCII(text, i);
@@ -207,6 +212,11 @@ std::optional<std::u16string> KRStrictUTF8ToUTF16(std::string_view text) {
             *out++ = bytes[i];
         if (i >= text.size()) break;
         const size_t length = sequenceLength(text, i);
+        if (length == 0) { // not well-formed after all: one U+FFFD, so the loop still advances
+            *out++ = 0xFFFD;
+            ++i;
+            continue;
+        }
         char32_t value = bytes[i] & (0x7F >> length);
         for (size_t k = 1; k < length; ++k)
             value = (value << 6) | (bytes[i + k] & 0x3F);
@@ -219,8 +229,7 @@ std::optional<std::u16string> KRStrictUTF8ToUTF16(std::string_view text) {
             *out++ = static_cast<char16_t>(value);
         }
     }
-    result.resize(static_cast<size_t>(out - result.data()));
-    return result;
+    return static_cast<size_t>(out - start);
 }
 
 std::string KRUTF16ToUTF8(std::u16string_view text) {

@@ -35,6 +35,11 @@ bool KRDecodeUnicodeBytes(std::string_view& text, std::string& storage);
 std::u16string KRUTF8ToUTF16(std::string_view text);
 // The UTF-16 form of well-formed UTF-8; none when text is not well-formed (nothing is replaced).
 std::optional<std::u16string> KRStrictUTF8ToUTF16(std::string_view text);
+// Writes the UTF-16 form of well-formed UTF-8 to out and returns the number of units written, at most
+// text.size() (a byte that starts no well-formed sequence becomes U+FFFD). out may lie over text when text
+// starts at least text.size() bytes after out: each unit is then written below every byte still to be read,
+// so a file's bytes can be decoded where they lie.
+size_t KRDecodeWellFormedUTF8(std::string_view text, char16_t* out);
 std::string KRUTF16ToUTF8(std::u16string_view text);
 std::u32string KRUTF8ToCodePoints(std::string_view text);
 

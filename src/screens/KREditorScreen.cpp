@@ -212,7 +212,7 @@ void KREditorScreen::loadString(std::u16string text, const std::string& scopeNam
         KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection();
     KRSyntaxNode* grammar = scopeName.empty() ? nullptr : collection.rootSyntaxNodeForScopeName(scopeName);
     if (!grammar) grammar = collection.rootSyntaxNodeForScopeName("text.plain");
-    editorView_->editorContentView()->loadString(text, grammar);
+    editorView_->editorContentView()->adoptString(std::move(text), grammar);
 }
 
 std::u16string KREditorScreen::editorText() {

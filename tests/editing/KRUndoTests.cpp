@@ -111,6 +111,40 @@ TEST(UndoTest, LoadingDropsUndoSoNothingReplaysOnTheNewText) {
     EXPECT_EQ(f.model->checkInvariants(), "");
 }
 
+// A file's text is adopted as the document's storage, not copied, and opens as a loaded copy of it does:
+// the same text and lines, caret at 0, nothing to undo; typing and undo then work alike.
+TEST(UndoTest, AnAdoptedTextKeepsItsBufferAndOpensAsALoadedOne) {
+    const std::string texts[] = {"", "x", "one\ntwo\n", "a\r\nb\rc", std::string(20000, 'y') + "\n\n"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
+        KREditorFixture loaded("old text");
+        KREditorFixture adopted("old text");
+        loaded.type("typed");
+        adopted.type("typed");
+        loaded.model->loadString(test::u16(text), nullptr);
+        std::u16string buffer = test::u16(text);
+        buffer.reserve(KRTextStorage::capacityFor(buffer.size() + 1));
+        const char16_t* storage = buffer.data();
+        adopted.model->adoptString(std::move(buffer), nullptr);
+
+        EXPECT_EQ(adopted.model->document().text().data(), storage);
+        EXPECT_EQ(adopted.text(), text);
+        EXPECT_EQ(adopted.model->document().lineCount(), loaded.model->document().lineCount());
+        EXPECT_EQ(adopted.model->selectedRange(), (KRRange{0, 0}));
+        EXPECT_FALSE(adopted.model->canUndo());
+        EXPECT_EQ(adopted.model->checkInvariants(), "");
+
+        for (KREditorFixture* f : {&loaded, &adopted}) {
+            f->select(static_cast<uint32_t>(f->model->textLength() - 1));
+            f->type("!");
+        }
+        EXPECT_EQ(adopted.text(), loaded.text());
+        adopted.model->undo();
+        EXPECT_EQ(adopted.text(), text);
+        EXPECT_EQ(adopted.model->checkInvariants(), "");
+    }
+}
+
 TEST(UndoTest, StepThatNoLongerFitsIsIgnored) {
     KREditorFixture f("hello world");
     f.select(11);

@@ -4,9 +4,12 @@
 #include "KRFilesTestSupport.h"
 #include "KRTestDocumentDelegate.h"
 
+#include "document/KRTextDocument.h"
 #include "files/FileInformation.h"
+#include "files/KRLineEnding.h"
 #include "files/KRQuillomatDocument.h"
 #include "files/KRStringEncoding.h"
+#include "files/KRTextFileDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,93 @@ INSTANTIATE_TEST_SUITE_P(Files, KRFileCaseTest, ::testing::ValuesIn(kCases), [](
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 });
+
+struct StorageCase {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+    KRStringEncoding stored = KRStringEncodingUnset;
+};
+
+void PrintTo(const StorageCase& file, std::ostream* out) {
+    *out << file.name;
+}
+
+std::string repeated(std::string_view piece, size_t size) {
+    std::string result;
+    while (result.size() < size)
+        result += piece;
+    return result;
+}
+
+std::u16string repeated(std::u16string_view piece, size_t size) {
+    std::u16string result;
+    while (result.size() < size)
+        result += piece;
+    return result;
+}
+
+const StorageCase kStorageCases[] = {
+    {"ASCII", "one\ntwo\n", u"one\ntwo\n"},
+    {"CR LF made LF", "one\r\ntwo\r\n", u"one\ntwo\n"},
+    {"UTF-8 with mark beyond the BMP", "\xEF\xBB\xBFa\xF0\x9F\x98\x80\r\xC3\xA9", u"a😀\né"},
+    {"mostly three-byte UTF-8", repeated("\xE6\x97\xA5\xE6\x9C\xAC\n", 9000), repeated(u"日本\n", 3000)},
+    {"ISO Latin 1", "caf\xE9\r\n", u"café\n"},
+    {"ISO Latin 1 over 1 MiB", repeated("na\xEFve\n", 1100000), repeated(u"naïve\n", 1100000)},
+    {"stored UTF-8 that is ISO Latin 1", "caf\xE9", u"café", KRUTF8StringEncoding},
+    {"stored ISO Latin 1 that is UTF-8", "caf\xC3\xA9", u"cafÃ©", KRISOLatin1StringEncoding},
+    {"stored Windows-1252", "\x93q\x94", u"“q”", KRWindowsCP1252StringEncoding},
+    {"empty", "", u""},
+};
+
+class KRTextStorageCaseTest : public KRTemporaryFolderTest,
+                              public ::testing::WithParamInterface<StorageCase> {};
+
+// The file's text is decoded in the buffer it was read into, made LF there, and that buffer becomes the
+// document's storage: the editor's terminator and the document's adoption copy nothing.
+TEST_P(KRTextStorageCaseTest, TheTextReachesTheDocumentInTheBufferItWasReadInto) {
+    const StorageCase& file = GetParam();
+    const fs::path path = documents() / "file.txt";
+    writeBytes(path, file.bytes);
+    KRTestDocumentDelegate delegate;
+    auto opened = open(path, delegate, file.stored);
+    ASSERT_TRUE(delegate.loaded);
+    ASSERT_EQ(*delegate.loaded, file.text);
+    EXPECT_EQ(readBytes(path), file.bytes) << "opening changed the file";
+
+    std::u16string text = std::move(*delegate.loaded);
+    const char16_t* storage = text.data();
+    text.push_back(u'\n');
+    KRTextDocument document;
+    document.adoptText(std::move(text));
+    EXPECT_EQ(document.text().data(), storage);
+    EXPECT_EQ(document.text(), file.text + u"\n");
+    // Typing then finds room in the gap the reader left.
+    document.insertString(u"x", 0);
+    EXPECT_EQ(document.text().data(), storage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KRTextStorageCaseTest, ::testing::ValuesIn(kStorageCases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// A file whose size says nothing of its length (a file still being written, or one of /proc) is read to
+// its end.
+TEST_F(KRTemporaryFolderTest, AFileLongerThanItsSizeIsReadToItsEnd) {
+    const fs::path path = "/proc/self/cmdline";
+    const std::string bytes = readBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(fs::file_size(path), 0u);
+    KRTestDocumentDelegate delegate;
+    auto document = open(path, delegate);
+    ASSERT_TRUE(delegate.loaded);
+    EXPECT_EQ(*delegate.loaded,
+              convertString(KRDecodeTextFile(bytes, KRStringEncodingUnset)->text, KRLineEndingLF));
+}
 
 } // namespace
 } // namespace kr::test
