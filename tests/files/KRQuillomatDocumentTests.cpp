@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kr::test {
@@ -174,16 +175,10 @@ void PrintTo(const StorageCase& file, std::ostream* out) {
     *out << file.name;
 }
 
-std::string repeated(std::string_view piece, size_t size) {
-    std::string result;
-    while (result.size() < size)
-        result += piece;
-    return result;
-}
-
-std::u16string repeated(std::u16string_view piece, size_t size) {
-    std::u16string result;
-    while (result.size() < size)
+template <typename Text>
+Text repeated(const Text& piece, size_t times) {
+    Text result;
+    for (size_t i = 0; i < times; ++i)
         result += piece;
     return result;
 }
@@ -191,10 +186,15 @@ std::u16string repeated(std::u16string_view piece, size_t size) {
 const StorageCase kStorageCases[] = {
     {"ASCII", "one\ntwo\n", u"one\ntwo\n"},
     {"CR LF made LF", "one\r\ntwo\r\n", u"one\ntwo\n"},
-    {"UTF-8 with mark beyond the BMP", "\xEF\xBB\xBFa\xF0\x9F\x98\x80\r\xC3\xA9", u"a😀\né"},
-    {"mostly three-byte UTF-8", repeated("\xE6\x97\xA5\xE6\x9C\xAC\n", 9000), repeated(u"日本\n", 3000)},
+    {"UTF-8 with mark beyond the BMP",
+     "\xEF\xBB\xBF"
+     "a\xF0\x9F\x98\x80\r\xC3\xA9",
+     u"a😀\né"},
+    {"mostly three-byte UTF-8", repeated<std::string>("\xE6\x97\xA5\xE6\x9C\xAC\n", 3000),
+     repeated<std::u16string>(u"日本\n", 3000)},
     {"ISO Latin 1", "caf\xE9\r\n", u"café\n"},
-    {"ISO Latin 1 over 1 MiB", repeated("na\xEFve\n", 1100000), repeated(u"naïve\n", 1100000)},
+    {"ISO Latin 1 over 1 MiB", repeated<std::string>("na\xEFve\n", 200000),
+     repeated<std::u16string>(u"naïve\n", 200000)},
     {"stored UTF-8 that is ISO Latin 1", "caf\xE9", u"café", KRUTF8StringEncoding},
     {"stored ISO Latin 1 that is UTF-8", "caf\xC3\xA9", u"cafÃ©", KRISOLatin1StringEncoding},
     {"stored Windows-1252", "\x93q\x94", u"“q”", KRWindowsCP1252StringEncoding},
@@ -213,8 +213,10 @@ TEST_P(KRTextStorageCaseTest, TheTextReachesTheDocumentInTheBufferItWasReadInto)
     KRTestDocumentDelegate delegate;
     auto opened = open(path, delegate, file.stored);
     ASSERT_TRUE(delegate.loaded);
-    ASSERT_EQ(*delegate.loaded, file.text);
-    EXPECT_EQ(readBytes(path), file.bytes) << "opening changed the file";
+    ASSERT_EQ(delegate.loaded->size(), file.text.size());
+    const auto differ = std::mismatch(file.text.begin(), file.text.end(), delegate.loaded->begin());
+    ASSERT_TRUE(differ.first == file.text.end()) << "differs at " << differ.first - file.text.begin();
+    EXPECT_TRUE(readBytes(path) == file.bytes) << "opening changed the file";
 
     std::u16string text = std::move(*delegate.loaded);
     const char16_t* storage = text.data();
@@ -222,7 +224,7 @@ TEST_P(KRTextStorageCaseTest, TheTextReachesTheDocumentInTheBufferItWasReadInto)
     KRTextDocument document;
     document.adoptText(std::move(text));
     EXPECT_EQ(document.text().data(), storage);
-    EXPECT_EQ(document.text(), file.text + u"\n");
+    EXPECT_TRUE(document.text() == file.text + u"\n");
     // Typing then finds room in the gap the reader left.
     document.insertString(u"x", 0);
     EXPECT_EQ(document.text().data(), storage);
