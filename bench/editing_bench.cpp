@@ -248,7 +248,8 @@ void regexSearch50MB(benchmark::State& state, const std::string& expression) {
         searchCpu = cpuSeconds() - cpu;
         matches = results.size();
         const double childCpu = childCpuSeconds();
-        grepSeconds = timeCommand("grep -E -c '" + expression + "' " + file.string() + " > /dev/null");
+        // Not straight to /dev/null: GNU grep notices that and stops at the first match.
+        grepSeconds = timeCommand("grep -E -c '" + expression + "' " + file.string() + " | cat > /dev/null");
         grepCpu = childCpuSeconds() - childCpu;
     }
     std::filesystem::remove(file);
