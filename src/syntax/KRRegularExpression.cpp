@@ -57,9 +57,10 @@ uint32_t KRRegularExpression::serialNumber() const {
     return serialNumber_.compare_exchange_strong(number, fresh) ? fresh : number;
 }
 
-KRRegularExpression::KRRegularExpression(void* regex, std::string pattern)
+KRRegularExpression::KRRegularExpression(void* regex, std::string pattern, unsigned options)
     : regex_(regex), pattern_(std::move(pattern)), anchorsAtSearchStart_(false),
-      matchesOnlyAtLineOrSearchStart_(beginsAtLineOrSearchStartOnly(pattern_)) {
+      matchesOnlyAtLineOrSearchStart_(beginsAtLineOrSearchStartOnly(pattern_)),
+      requiredText_(pattern_, options & KRRegexOptionIgnoreCase) {
     for (size_t i = 0; i + 1 < pattern_.size(); ++i) {
         if (pattern_[i] != '\\') continue;
         if (pattern_[i + 1] == 'G') anchorsAtSearchStart_ = true;
@@ -144,7 +145,8 @@ std::unique_ptr<KRRegularExpression> KRRegularExpression::compile(std::string_vi
         }
         return nullptr;
     }
-    return std::unique_ptr<KRRegularExpression>(new KRRegularExpression(regex, std::string(pattern)));
+    return std::unique_ptr<KRRegularExpression>(
+        new KRRegularExpression(regex, std::string(pattern), options));
 }
 
 KRRegularExpression::~KRRegularExpression() {

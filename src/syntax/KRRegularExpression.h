@@ -1,5 +1,7 @@
 #pragma once
 
+#include "syntax/KRRegexRequiredText.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -67,6 +69,8 @@ public:
     // no search along a line, only a try at those two places.
     bool matchesOnlyAtLineOrSearchStart() const { return matchesOnlyAtLineOrSearchStart_; }
     static bool beginsAtLineOrSearchStartOnly(std::string_view pattern);
+    // A text every match needs in its subject: a subject without it need not be searched.
+    const KRRegexRequiredText& requiredText() const { return requiredText_; }
 
     // The first match starting at or after start in subject, if it starts at or before rangeEnd; its groups
     // go to region. The whole subject stays visible to look-behind and look-ahead, and a match may run past
@@ -97,13 +101,14 @@ public:
     static constexpr unsigned long kRetryLimitInSearchPerByte = 32;
 
 private:
-    KRRegularExpression(void* regex, std::string pattern);
+    KRRegularExpression(void* regex, std::string pattern, unsigned options);
     void reportGivingUp(int status) const;
 
     void* regex_;
     std::string pattern_;
     bool anchorsAtSearchStart_;
     bool matchesOnlyAtLineOrSearchStart_;
+    KRRegexRequiredText requiredText_;
     // Giving up is logged once per expression: a hostile rule would otherwise log on every line.
     mutable std::atomic<bool> reportedGivingUp_{false};
     mutable std::atomic<uint32_t> serialNumber_{0}; // 0: none yet

@@ -796,7 +796,19 @@ bool KRSyntaxParser::noteRuleSetDependencies(const RuleSet& rules) {
 bool KRSyntaxParser::firstInjectedMatch(const RuleSet& injected, size_t limit, RuleMatch& result) {
     SearchResult best;
     const RuleSetEntry* bestEntry = nullptr;
-    for (const RuleSetEntry& entry : injected.entries) {
+    // Injected rules are many and rarely match: a line is searched only with those it may match.
+    if (injected.candidatesLine != lineGeneration_) {
+        injected.candidatesLine = lineGeneration_;
+        injected.candidates.clear();
+        for (uint32_t index = 0; index < injected.entries.size(); ++index) {
+            const RuleSetEntry& entry = injected.entries[index];
+            const KRRegularExpression* expression = entry.isBegin ? entry.node->begin() : entry.node->match();
+            if (lineMayMatch(cachedSearchFor(*expression, false), *expression))
+                injected.candidates.push_back(index);
+        }
+    }
+    for (uint32_t index : injected.candidates) {
+        const RuleSetEntry& entry = injected.entries[index];
         // Match rules, and begin rules that opened a region on empty text since text was last consumed,
         // look for their first non-empty match (see searchLine).
         const bool notEmpty = !entry.isBegin || std::find(emptyBeginRules_.begin(), emptyBeginRules_.end(),
@@ -949,9 +961,8 @@ void KRSyntaxParser::searchChunk(const KRSyntaxNode::Patterns& patterns, Chunk& 
 
 KRSyntaxParser::SearchResult KRSyntaxParser::searchFrom(const KRRegularExpression& expression, size_t from,
                                                         bool notEmpty) {
-    const size_t slot = size_t(expression.serialNumber()) * 2 + (notEmpty ? 1 : 0);
-    if (slot >= searchCache_.size()) searchCache_.resize(slot + 1 + slot / 2);
-    CachedSearch& cached = searchCache_[slot];
+    CachedSearch& cached = cachedSearchFor(expression, notEmpty);
+    if (!lineMayMatch(cached, expression)) return {};
     const unsigned emptiness = notEmpty ? KRRegexSearchOptionNotEmpty : KRRegexSearchOptionNone;
     // Where \G may match, a match starting here comes first; else the first match further on, where \G
     // cannot match, is the one found with \G switched off.
@@ -977,6 +988,22 @@ KRSyntaxParser::SearchResult KRSyntaxParser::searchFrom(const KRRegularExpressio
     const bool found =
         expression.search(subject(), from, subjectEnd_, *cached.anchoredRegion, emptiness, &gaveUp);
     return {found, found ? size_t(cached.anchoredRegion->begin(0)) : 0, cached.anchoredRegion.get()};
+}
+
+KRSyntaxParser::CachedSearch& KRSyntaxParser::cachedSearchFor(const KRRegularExpression& expression,
+                                                              bool notEmpty) {
+    const size_t slot = size_t(expression.serialNumber()) * 2 + (notEmpty ? 1 : 0);
+    if (slot >= searchCache_.size()) searchCache_.resize(slot + 1 + slot / 2);
+    return searchCache_[slot];
+}
+
+bool KRSyntaxParser::lineMayMatch(CachedSearch& cached, const KRRegularExpression& expression) {
+    // Most injected rules need a text that most lines lack: one look per line spares every search.
+    if (cached.checkedLine != lineGeneration_) {
+        cached.checkedLine = lineGeneration_;
+        cached.lineMayMatch = expression.requiredText().mayMatchIn(line_.text());
+    }
+    return cached.lineMayMatch;
 }
 
 KRSyntaxParser::SearchResult KRSyntaxParser::keptSearchFrom(CachedSearch& cached,

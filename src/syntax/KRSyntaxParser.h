@@ -109,6 +109,9 @@ private:
         size_t start = 0; // of the match found
         std::unique_ptr<KRRegexRegion> region;
         std::unique_ptr<KRRegexRegion> anchoredRegion;
+        // Whether the line holds the expression's required text, for the line it was checked in (0: none).
+        uint64_t checkedLine = 0;
+        bool lineMayMatch = true;
     };
     struct SearchResult {
         bool found = false;
@@ -150,6 +153,9 @@ private:
         const KRSyntaxDefinitionCollection* baseCollection = nullptr;
         const KRSyntaxNode* base = nullptr;
         uint64_t run = 0; // the only run it serves; 0 for every run
+        // Of the injected rules, those whose expressions may match in the line last searched.
+        mutable uint64_t candidatesLine = 0;
+        mutable std::vector<uint32_t> candidates;
     };
     struct BuiltEndExpression {
         const KRSyntaxNode* node;
@@ -234,6 +240,9 @@ private:
     // The first match of expression starting at or after from: every search runs to the end of the line,
     // so a rule is searched again only once the position has passed what it found.
     SearchResult searchFrom(const KRRegularExpression& expression, size_t from, bool notEmpty);
+    CachedSearch& cachedSearchFor(const KRRegularExpression& expression, bool notEmpty);
+    // Whether the line holds what the expression needs, looked at once per line.
+    bool lineMayMatch(CachedSearch& cached, const KRRegularExpression& expression);
     // The search with \G switched off, answered from the slot while it holds.
     SearchResult keptSearchFrom(CachedSearch& cached, const KRRegularExpression& expression, size_t from,
                                 unsigned emptiness);
