@@ -47,15 +47,15 @@ uint32_t KRDocumentLineTree::getTreeHeightForSize(uint32_t size) {
     return height;
 }
 
-KRDocumentLineRef KRDocumentLineTree::build(std::vector<KRDocumentLineRef>& lines, size_t start, size_t end,
+KRDocumentLineRef KRDocumentLineTree::build(const std::function<KRDocumentLineRef()>& nextLine, size_t count,
                                             uint32_t height) {
-    KR_ASSERT(start <= end, "start <= end");
-    if (start == end) return nullptr;
-    size_t middle = (start + end) / 2;
-    // Children first, so that each line is touched once, right after its neighbours in memory.
-    KRDocumentLineRef left = build(lines, start, middle, height - 1);
-    KRDocumentLineRef right = build(lines, middle + 1, end, height - 1);
-    KRDocumentLineRef node = std::move(lines[middle]);
+    if (count == 0) return nullptr;
+    // In text order: the left half, this line, the right half; lines made one after another lie together.
+    const size_t leftCount = count / 2;
+    KRDocumentLineRef left = build(nextLine, leftCount, height - 1);
+    KRDocumentLineRef node = nextLine();
+    KR_ASSERT(node != nullptr, "nextLine() != nil");
+    KRDocumentLineRef right = build(nextLine, count - leftCount - 1, height - 1);
     node->deleted = false;
     node->parent = nullptr;
     if (left) left->parent = node.get();
@@ -69,9 +69,14 @@ KRDocumentLineRef KRDocumentLineTree::build(std::vector<KRDocumentLineRef>& line
 }
 
 void KRDocumentLineTree::rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines) {
+    size_t next = 0;
+    rebuildTreeWithLineCount(static_cast<uint32_t>(lines.size()), [&] { return std::move(lines[next++]); });
+}
+
+void KRDocumentLineTree::rebuildTreeWithLineCount(uint32_t count,
+                                                  const std::function<KRDocumentLineRef()>& nextLine) {
     // Every link, colour and subtree value of each line is set by the build itself.
-    uint32_t height = getTreeHeightForSize(static_cast<uint32_t>(lines.size()));
-    tree_.adoptRoot(build(lines, 0, lines.size(), height));
+    tree_.adoptRoot(build(nextLine, count, getTreeHeightForSize(count)));
 }
 
 uint32_t KRDocumentLineTree::lineCount() const {

@@ -3,6 +3,7 @@
 #include "document/KRDocumentLine.h"
 #include "document/KRRedBlackTree.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // Replaces the tree by a perfectly balanced one of the given fresh lines (in text order), built
     // without rotations. The old lines are marked deleted.
     void rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines);
+    // The same for count lines that nextLine makes one by one, in text order, while the tree is built: a
+    // file of millions of lines needs no list of them beside the tree.
+    void rebuildTreeWithLineCount(uint32_t count, const std::function<KRDocumentLineRef()>& nextLine);
 
     // Empties the tree; every line is marked deleted.
     void removeAllLines() { tree_.clear(); }
@@ -56,7 +60,7 @@ public:
 
 private:
     using Tree = KRRedBlackTree<KRDocumentLine, KRDocumentLineAugment>;
-    static KRDocumentLineRef build(std::vector<KRDocumentLineRef>& lines, size_t start, size_t end,
+    static KRDocumentLineRef build(const std::function<KRDocumentLineRef()>& nextLine, size_t count,
                                    uint32_t height);
 
     KRTextDocument* textDocument_;

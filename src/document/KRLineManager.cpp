@@ -6,7 +6,6 @@
 #include "foundation/KRAssert.h"
 #include "foundation/KRNotificationCenter.h"
 
-#include <vector>
 
 namespace kr {
 
@@ -26,19 +25,18 @@ void KRLineManager::rebuild() {
     documentLineTree_->removeAllLines();
     std::u16string_view text = document_->completeText().contiguous();
     const uint32_t length = static_cast<uint32_t>(text.size());
-    // Counted first, so that the list is no larger than needed: once freed, its room is reused by small
-    // allocations, which would touch every page of a generous guess.
+    // Counted first, so that the balanced tree's shape is known and each line is made as the build reaches
+    // it, with no list of millions of lines beside the tree.
     uint32_t count = 0;
     for (uint32_t start = 0; start < length; ++count)
         start = KRNextLineBreak(text, start).end;
-    std::vector<KRDocumentLineRef> lines;
-    lines.reserve(count);
-    for (uint32_t start = 0; start < length;) {
-        KRLineBreakStep step = KRNextLineBreak(text, start);
-        lines.push_back(KRDocumentLine::make(step.end - start, KRDelimiterLength(text, step)));
+    uint32_t start = 0;
+    documentLineTree_->rebuildTreeWithLineCount(count, [&] {
+        const KRLineBreakStep step = KRNextLineBreak(text, start);
+        KRDocumentLineRef line = KRDocumentLine::make(step.end - start, KRDelimiterLength(text, step));
         start = step.end;
-    }
-    documentLineTree_->rebuildTreeWithDocumentLines(std::move(lines));
+        return line;
+    });
     center().post(KRTextDocumentDidRebuildDocumentNotification, document_);
 }
 
