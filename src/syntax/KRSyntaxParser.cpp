@@ -759,8 +759,10 @@ bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, Ru
     if (!noteRuleSetDependencies(rules) || !rules.set) return false;
     size_t start = 0;
     int index = RuleSet::kNone;
-    if (node->patterns()) {
-        index = rules.set->search(subject(), position_, anchorOptions(position_), start);
+    const RuleSet::Narrowed* narrowed = narrowedFor(rules);
+    KRRegexSet* set = narrowed ? narrowed->set.get() : rules.set.get();
+    if (node->patterns() && set) {
+        index = set->search(subject(), position_, anchorOptions(position_), start);
         if (index == KRRegexSet::kGaveUp) return false;
     }
     const bool ownFound = index >= 0 && start <= limit;
@@ -779,7 +781,8 @@ bool KRSyntaxParser::firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, Ru
     }
     found = ownFound;
     if (!found) return true;
-    return takeRuleFromSet(rules, index, start, result);
+    return takeRuleFromSet(rules, *set, index, narrowed ? narrowed->entries[size_t(index)] : size_t(index),
+                           start, result);
 }
 
 bool KRSyntaxParser::noteRuleSetDependencies(const RuleSet& rules) {
@@ -831,10 +834,50 @@ bool KRSyntaxParser::firstInjectedMatch(const RuleSet& injected, size_t limit, R
     return true;
 }
 
-bool KRSyntaxParser::takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result) {
-    const RuleSetEntry& entry = rules.entries[size_t(index)];
+const KRSyntaxParser::RuleSet::Narrowed* KRSyntaxParser::narrowedFor(const RuleSet& rules) {
+    if (rules.narrowedLine == lineGeneration_) return rules.lineNarrowed;
+    rules.narrowedLine = lineGeneration_;
+    rules.lineNarrowed = nullptr;
+    // Which rules may match, as a key of one character per rule.
+    static thread_local std::string key;
+    key.assign(rules.entries.size(), '1');
+    bool all = true;
+    for (size_t index = 0; index < rules.entries.size(); ++index) {
+        const RuleSetEntry& entry = rules.entries[index];
+        const KRRegularExpression& expression = entry.isBegin ? *entry.node->begin() : *entry.node->match();
+        if (expression.requiredText().clauses().empty() ||
+            lineMayMatch(cachedSearchFor(expression, false), expression))
+            continue;
+        key[index] = '0';
+        all = false;
+    }
+    if (all) return nullptr;
+    auto it = rules.narrowed.find(key);
+    if (it == rules.narrowed.end()) {
+        if (rules.narrowed.size() >= kMaximumNarrowedSets) rules.narrowed.clear();
+        RuleSet::Narrowed narrowed;
+        std::vector<const KRRegularExpression*> expressions;
+        for (size_t index = 0; index < rules.entries.size(); ++index) {
+            if (key[index] == '0') continue;
+            const RuleSetEntry& entry = rules.entries[index];
+            narrowed.entries.push_back(uint32_t(index));
+            expressions.push_back(entry.isBegin ? entry.node->begin() : entry.node->match());
+        }
+        if (!expressions.empty()) {
+            narrowed.set = KRRegexSet::make(expressions);
+            if (!narrowed.set) return nullptr; // the whole set, which the library took
+        }
+        it = rules.narrowed.emplace(key, std::move(narrowed)).first;
+    }
+    rules.lineNarrowed = &it->second;
+    return rules.lineNarrowed;
+}
+
+bool KRSyntaxParser::takeRuleFromSet(const RuleSet& rules, const KRRegexSet& set, int index,
+                                     size_t entryIndex, size_t start, RuleMatch& result) {
+    const RuleSetEntry& entry = rules.entries[entryIndex];
     std::unique_ptr<KRRegexRegion> region = takeRegion();
-    rules.set->copyRegion(index, *region);
+    set.copyRegion(index, *region);
     // The set searched without the not-empty condition of match rules (and of begin rules that opened a
     // region on empty text): a rule listed earlier, or a non-empty match of this one at the same place,
     // may still win, so an empty match of such a rule is left to the rule-by-rule search.

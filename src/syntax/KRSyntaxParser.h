@@ -156,6 +156,16 @@ private:
         // Of the injected rules, those whose expressions may match in the line last searched.
         mutable uint64_t candidatesLine = 0;
         mutable std::vector<uint32_t> candidates;
+        // The set narrowed to the rules that may match in the line last searched (none: the whole set),
+        // and the narrowed sets made so far by which rules they hold: a line holds the texts of few of a
+        // context's rules, and the same few come back line after line.
+        struct Narrowed {
+            std::unique_ptr<KRRegexSet> set; // none when no rule may match
+            std::vector<uint32_t> entries;   // the index in entries of each of the set's expressions
+        };
+        mutable uint64_t narrowedLine = 0;
+        mutable const Narrowed* lineNarrowed = nullptr;
+        mutable std::unordered_map<std::string, Narrowed> narrowed;
     };
     struct BuiltEndExpression {
         const KRSyntaxNode* node;
@@ -221,7 +231,12 @@ private:
     // The rule search of a short line through the context's rule set. False when the set cannot decide
     // (an empty match where only a non-empty one counts, or a search that gave up); found tells the rest.
     bool firstPatternMatchInSet(KRSyntaxNode* node, size_t limit, RuleMatch& result, bool& found);
-    bool takeRuleFromSet(const RuleSet& rules, int index, size_t start, RuleMatch& result);
+    // The match of the set's expression at index, which stands for rules' entry entryIndex.
+    bool takeRuleFromSet(const RuleSet& rules, const KRRegexSet& set, int index, size_t entryIndex,
+                         size_t start, RuleMatch& result);
+    // The rule set narrowed to the rules that may match in the current line; none: the whole set.
+    const RuleSet::Narrowed* narrowedFor(const RuleSet& rules);
+    static constexpr size_t kMaximumNarrowedSets = 256;
     // Notes what a rule list depended on besides the stack, for the line memo.
     bool noteRuleSetDependencies(const RuleSet& rules);
     // The first match at or before limit of the injected rules, searched one by one (earlier entries win

@@ -121,6 +121,28 @@ TEST_P(KRSyntaxParserTest, TheEarliestMatchWinsAndOnEqualStartsTheFirstListedRul
     expectCases(cases);
 }
 
+// A line is searched only with the rules whose texts it holds: lines holding different ones follow each
+// other, and the rules left keep their order.
+TEST_P(KRSyntaxParserTest, RulesALineCannotMatchAreLeftOutAndTheRestKeepTheirOrder) {
+    const char* grammar = R"~({"scopeName": "source.a", "patterns": [{"match": "if", "name": "kw"},
+        {"begin": "i", "end": "f", "name": "str"}, {"match": "\\bfoo\\b", "name": "foo"},
+        {"match": "ba+r", "name": "bar"}, {"match": "(?i)css`", "name": "tag"}]})~";
+    EXPECT_EQ(marked(grammar, "x if foo\n"
+                              "y i f\n"
+                              "baar if\n"
+                              "foofoo if CSS`\n"
+                              "x if foo\n"
+                              "none\n"
+                              "i f if\n"),
+              "x kw[if] foo[foo]\n"
+              "y str[i f]\n"
+              "bar[baar] kw[if]\n"
+              "foofoo kw[if] tag[CSS`]\n"
+              "x kw[if] foo[foo]\n"
+              "none\n"
+              "str[i f] kw[if]\n");
+}
+
 TEST_P(KRSyntaxParserTest, TheEndWinsATieUnlessItIsAppliedLast) {
     const std::vector<Case> cases = {
         {"end wins",
