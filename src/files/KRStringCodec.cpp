@@ -4,6 +4,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 #include <type_traits>
@@ -54,7 +55,12 @@ std::optional<Result> convertAll(Result result, const Source* source, const Sour
 std::optional<std::u16string> decodeWithICU(std::string_view bytes, KRStringEncoding encoding) {
     Converter converter = openConverter(encoding);
     if (!converter) return std::nullopt;
-    return convertAll(std::u16string(bytes.size() + 16, u'\0'), bytes.data(), bytes.data() + bytes.size(),
+    // Room for one unit per character of the smallest size (two for UTF-32's, which may need a pair), not
+    // one per byte: a large UTF-16 file would otherwise be given twice the room its text needs, all of it
+    // zero-filled. convertAll makes more when a conversion needs it.
+    const size_t minimum = static_cast<size_t>(std::max<int8_t>(ucnv_getMinCharSize(converter.get()), 1));
+    const size_t room = bytes.size() / minimum * (minimum >= 4 ? 2 : 1) + 16;
+    return convertAll(std::u16string(room, u'\0'), bytes.data(), bytes.data() + bytes.size(),
                       [&](UChar** target, UChar* targetEnd, const char** source, const char* sourceEnd,
                           UErrorCode* status) {
                           ucnv_toUnicode(converter.get(), target, targetEnd, source, sourceEnd, nullptr, true,
