@@ -207,8 +207,22 @@ size_t KRDecodeWellFormedUTF8(std::string_view text, char16_t* out) {
     char16_t* const start = out;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (size_t i = 0; i < text.size();) {
-        const size_t ascii = skipASCII(text, i);
-        for (; i < ascii; ++i)
+        // ASCII eight bytes at a time: the block is read whole before its units are written, which end
+        // below the next block's bytes when the two lie over each other as allowed.
+        while (i + 8 <= text.size()) {
+            uint8_t block[8];
+            std::memcpy(block, bytes + i, 8);
+            uint64_t word;
+            std::memcpy(&word, block, 8);
+            if (word & 0x8080808080808080ull) break;
+            char16_t units[8];
+            for (int k = 0; k < 8; ++k)
+                units[k] = block[k];
+            std::memcpy(out, units, sizeof units);
+            out += 8;
+            i += 8;
+        }
+        for (; i < text.size() && bytes[i] < 0x80; ++i)
             *out++ = bytes[i];
         if (i >= text.size()) break;
         const size_t length = sequenceLength(text, i);
