@@ -4,7 +4,8 @@
 //                    the live search does; case and accents ignored, the screen's defaults) and the first
 //                    screen of result pictures drawn; the result count is reported.
 //   GrepCount/<n>    reference: `grep -c -i -F` of the same prefix over the file, a whole process.
-//   SymbolListShow   the symbol list of the highlighted file shown: symbols taken, icons, first screen.
+//   SymbolListShow   the symbol list of the highlighted file shown: symbols taken, icons, first screen
+//                    (first_show_ms: the first showing after highlighting, when the list is taken).
 //   SymbolList       reference: the highlighter's symbol list alone (what `quillomat-cli symbols` prints).
 //   SymbolFilter/<n> one keystroke in the filter field (the n-character prefix of a filter), list redrawn.
 // Usage: screens_bench [benchmark options]; QUILLOMAT_BENCH_FILE names another C file.
@@ -27,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -128,7 +130,12 @@ void SymbolListShow(benchmark::State& state) {
     Editor& e = editor();
     KRSymbolListScreen screen(*e.view);
     screen.resize(kPhone);
-    screen.show(); // the first showing takes the list once; each iteration is one more showing
+    // The first showing takes the list once; each iteration is one more showing.
+    const auto start = std::chrono::steady_clock::now();
+    screen.show();
+    screen.listView()->viewport()->repaint();
+    state.counters["first_show_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (auto _ : state) {
         screen.reload();
         screen.listView()->viewport()->repaint();
