@@ -3,6 +3,7 @@
 #include "editorview/KRCodeEditorContentView.h"
 
 #include "editing/KRCodeEditorContentModel.h"
+#include "editorview/KRCodeEditorNavigationWheel.h"
 #include "editorview/KRCodeEditorOverlayView.h"
 #include "foundation/KRLocalizedStrings.h"
 
@@ -35,6 +36,7 @@ KRCodeEditorView::KRCodeEditorView(std::shared_ptr<KRSyntaxTheme> theme, bool ta
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
+    if (tablet) wheel_ = new KRCodeEditorNavigationWheel(*content_, this);
 }
 
 KRCodeEditorView::~KRCodeEditorView() = default;
@@ -57,6 +59,7 @@ bool KRCodeEditorView::viewportEvent(QEvent* event) {
 void KRCodeEditorView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    if (wheel_ && wheel_->isVisible()) wheel_->place();
 }
 
 void KRCodeEditorView::editorSizeChanged() {
@@ -214,6 +217,12 @@ void KRCodeEditorView::toggleTopOrBottom() {
     updateContentOffset();
 }
 
-void KRCodeEditorView::toggleNavigationWheel() {}
+void KRCodeEditorView::toggleNavigationWheel() {
+    if (!wheel_) return;
+    if (wheel_->isVisible())
+        wheel_->hideWheel();
+    else
+        wheel_->showWheel();
+}
 
 } // namespace kr

@@ -7,6 +7,7 @@
 namespace kr {
 
 class KRCodeEditorContentView;
+class KRCodeEditorNavigationWheel;
 class KRSyntaxTheme;
 
 // The scroll and zoom container of the editor view. The editor view is its viewport and shows the part of
@@ -44,7 +45,9 @@ public:
     void autoscrollForWidgetPoint(QPointF point);
     // The top/bottom toggle: at the top it goes to the end, elsewhere to the top, with a message.
     void toggleTopOrBottom();
+    // Tablets only: shows the navigation wheel, or hides it when it shows.
     void toggleNavigationWheel();
+    KRCodeEditorNavigationWheel* navigationWheel() const { return wheel_; }
     QPoint scrollPosition() const;
 
 protected:
@@ -59,6 +62,7 @@ private:
     void showZoomPercentage(float scale, QPointF centre);
 
     KRCodeEditorContentView* content_;
+    KRCodeEditorNavigationWheel* wheel_ = nullptr;
     bool zooming_ = false;
     float pinchStartScale_ = 1;
     float pinchScale_ = 1;
