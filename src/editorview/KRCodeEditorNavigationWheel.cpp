@@ -6,6 +6,7 @@
 #include "foundation/KRLocalizedStrings.h"
 #include "foundation/KRSettingsStore.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,8 +74,8 @@ void KRCodeEditorNavigationWheel::hideWheel() {
 }
 
 void KRCodeEditorNavigationWheel::place() {
-    QWidget* area = parentWidget();
-    if (!area) return;
+    if (!parentWidget()) return;
+    const QRect area = bounds();
     const KRSettingsStore& settings = KRSettingsStore::standard();
     std::optional<QPointF> fraction;
     for (const char* key : {kPositionKey, kLastPositionKey})
@@ -87,8 +88,8 @@ void KRCodeEditorNavigationWheel::place() {
         const double centre = std::clamp(fraction, 0.0, 1.0) * length;
         return length <= kSize ? length / 2.0 : std::clamp(centre, kHalf, length - kHalf);
     };
-    const QPointF centre(clampAxis(at.x(), area->width()), clampAxis(at.y(), area->height()));
-    move((centre - QPointF(kHalf, kHalf)).toPoint());
+    const QPointF centre(clampAxis(at.x(), area.width()), clampAxis(at.y(), area.height()));
+    move(area.topLeft() + (centre - QPointF(kHalf, kHalf)).toPoint());
 }
 
 void KRCodeEditorNavigationWheel::moveCursorInDirection(KRTextDirection direction) {
@@ -206,16 +207,24 @@ QRectF KRCodeEditorNavigationWheel::buttonRect(Button button) {
     return {};
 }
 
+QRect KRCodeEditorNavigationWheel::bounds() const {
+    const QWidget* parent = parentWidget();
+    if (!parent) return {};
+    if (const auto* scrollArea = qobject_cast<const QAbstractScrollArea*>(parent))
+        return scrollArea->viewport()->geometry();
+    return parent->rect();
+}
+
 QPointF KRCodeEditorNavigationWheel::positionFraction() const {
-    const QWidget* area = parentWidget();
-    if (!area || area->width() <= 0 || area->height() <= 0) return {1, 1};
-    const QPointF centre = QPointF(pos()) + QPointF(kHalf, kHalf);
+    const QRect area = bounds();
+    if (area.width() <= 0 || area.height() <= 0) return {1, 1};
+    const QPointF centre = QPointF(pos() - area.topLeft()) + QPointF(kHalf, kHalf);
     const auto axis = [](double centre, int length) {
         if (centre + kHalf >= length - kEdgeSnap) return 1.0;
         if (centre - kHalf <= kEdgeSnap) return 0.0;
         return std::max(0.0, centre / length);
     };
-    return {axis(centre.x(), area->width()), axis(centre.y(), area->height())};
+    return {axis(centre.x(), area.width()), axis(centre.y(), area.height())};
 }
 
 std::optional<QPointF> KRCodeEditorNavigationWheel::parsePoint(const std::string& text) {
@@ -267,9 +276,11 @@ void KRCodeEditorNavigationWheel::mousePressEvent(QMouseEvent* event) {
 void KRCodeEditorNavigationWheel::mouseMoveEvent(QMouseEvent* event) {
     if (pressed_ != Button::move || !parentWidget()) return;
     const QPointF wanted = mapToParent(event->position()) - dragOffset_;
-    const QSize area = parentWidget()->size();
-    move(QPoint(std::clamp(static_cast<int>(wanted.x()), 0, std::max(0, area.width() - kSize)),
-                std::clamp(static_cast<int>(wanted.y()), 0, std::max(0, area.height() - kSize))));
+    const QRect area = bounds();
+    move(QPoint(std::clamp(static_cast<int>(wanted.x()), area.left(),
+                           std::max(area.left(), area.right() + 1 - kSize)),
+                std::clamp(static_cast<int>(wanted.y()), area.top(),
+                           std::max(area.top(), area.bottom() + 1 - kSize))));
 }
 
 void KRCodeEditorNavigationWheel::mouseReleaseEvent(QMouseEvent* event) {

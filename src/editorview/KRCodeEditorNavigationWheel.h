@@ -55,7 +55,9 @@ public:
     Button buttonAt(QPointF point) const;
     static QRectF buttonRect(Button button);
 
-    // The wheel's centre as fractions of its parent's size, with the edges' snapping.
+    // Where the wheel may be, in its parent: the text's area, left of and above the scroll bars.
+    QRect bounds() const;
+    // The wheel's centre as fractions of that area's size, with the edges' snapping.
     QPointF positionFraction() const;
     static std::optional<QPointF> parsePoint(const std::string& text);
 

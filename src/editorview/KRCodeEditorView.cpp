@@ -50,6 +50,7 @@ bool KRCodeEditorView::viewportEvent(QEvent* event) {
             content_->scrollViewFrameWidthChanged(static_cast<float>(width) / content_->scale());
         }
         updateScrollBars();
+        if (wheel_ && wheel_->isVisible()) wheel_->place();
     }
     // Wheels scroll and zoom here; the editor view takes every other event itself.
     if (event->type() == QEvent::Wheel) return QAbstractScrollArea::viewportEvent(event);
@@ -59,7 +60,6 @@ bool KRCodeEditorView::viewportEvent(QEvent* event) {
 void KRCodeEditorView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
-    if (wheel_ && wheel_->isVisible()) wheel_->place();
 }
 
 void KRCodeEditorView::editorSizeChanged() {

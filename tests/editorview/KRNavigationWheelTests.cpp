@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+#include <cstdlib>
+
 namespace kr::test {
 namespace {
 
@@ -32,8 +34,11 @@ protected:
 TEST_F(KRNavigationWheelTests, OnlyATabletHasOneAndItsButtonsAreForFingers) {
     ASSERT_NE(view->navigationWheel(), nullptr);
     EXPECT_FALSE(wheel().isVisible()) << "hidden until asked for";
+    load(u"int main(void) {\n    return 0;\n}\n");
     view->toggleNavigationWheel();
     EXPECT_TRUE(wheel().isVisible());
+    if (const char* folder = std::getenv("QUILLOMAT_SCREENSHOT_DIR"))
+        view->grab().save(QString::fromLocal8Bit(folder) + "/navigation-wheel-tablet.png");
     // Each button 44 pixels or more, none over another, each found where it is drawn.
     const std::vector<Button> buttons{
         Button::up,           Button::down,  Button::left, Button::right, Button::selectionStart,
@@ -42,8 +47,11 @@ TEST_F(KRNavigationWheelTests, OnlyATabletHasOneAndItsButtonsAreForFingers) {
         const QRectF r = KRCodeEditorNavigationWheel::buttonRect(button);
         EXPECT_GE(std::min(r.width(), r.height()), 44);
         EXPECT_EQ(wheel().buttonAt(r.center()), button);
-        for (Button other : buttons)
-            if (other != button) EXPECT_FALSE(r.intersects(KRCodeEditorNavigationWheel::buttonRect(other)));
+        for (Button other : buttons) {
+            if (other != button) {
+                EXPECT_FALSE(r.intersects(KRCodeEditorNavigationWheel::buttonRect(other)));
+            }
+        }
     }
     view->toggleNavigationWheel();
     EXPECT_FALSE(wheel().isVisible());
@@ -51,6 +59,21 @@ TEST_F(KRNavigationWheelTests, OnlyATabletHasOneAndItsButtonsAreForFingers) {
     makeEditor(false);
     EXPECT_EQ(view->navigationWheel(), nullptr);
     view->toggleNavigationWheel(); // a phone has none: nothing happens
+}
+
+TEST_F(KRNavigationWheelTests, ATwoFingerTapShowsAndHidesIt) {
+    static QPointingDevice* touchscreen = [] {
+        QPointingDevice* made = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+        made->setParent(QCoreApplication::instance());
+        return made;
+    }();
+    load(u"text");
+    const QPoint a(200, 200), b(260, 200);
+    for (bool shown : {true, false}) {
+        QTest::touchEvent(content(), touchscreen).press(0, a).press(1, b);
+        QTest::touchEvent(content(), touchscreen).release(0, a).release(1, b);
+        EXPECT_EQ(wheel().isVisible(), shown);
+    }
 }
 
 TEST_F(KRNavigationWheelTests, ArrowsMoveTheCaretAndRepeatWhileHeld) {
@@ -127,8 +150,9 @@ TEST_F(KRNavigationWheelTests, TheSelectionButtonsGrowAndShrinkEitherEnd) {
 TEST_F(KRNavigationWheelTests, ItsPlaceIsKeptAndItFollowsTheFocus) {
     load(u"text");
     view->toggleNavigationWheel();
-    // At first in the bottom right corner, wholly inside.
-    EXPECT_EQ(wheel().geometry().bottomRight(), view->rect().bottomRight());
+    // At first in the bottom right corner of the text's area, wholly inside, clear of the scroll bars.
+    const QRect area = view->viewport()->geometry();
+    EXPECT_EQ(wheel().geometry().bottomRight(), area.bottomRight());
     EXPECT_EQ(wheel().positionFraction(), QPointF(1, 1));
 
     // Dragged by its handle towards the middle, and let go: the place is kept as fractions.
@@ -139,19 +163,22 @@ TEST_F(KRNavigationWheelTests, ItsPlaceIsKeptAndItFollowsTheFocus) {
     QApplication::sendEvent(&wheel(), &drag);
     QTest::mouseRelease(&wheel(), Qt::LeftButton, {}, grip - QPoint(300, 200));
     const QPoint moved = wheel().pos();
-    EXPECT_EQ(moved, QPoint(800 - 200 - 300, 600 - 200 - 200));
+    EXPECT_EQ(moved, area.bottomRight() + QPoint(1, 1) - QPoint(200 + 300, 200 + 200));
     const std::optional<std::string> kept =
         KRSettingsStore::standard().stringForKey(KRCodeEditorNavigationWheel::kPositionKey);
     ASSERT_TRUE(kept);
     const std::optional<QPointF> fraction = KRCodeEditorNavigationWheel::parsePoint(*kept);
     ASSERT_TRUE(fraction);
-    EXPECT_NEAR(fraction->x(), 400.0 / 800, 1e-6);
-    EXPECT_NEAR(fraction->y(), 300.0 / 600, 1e-6);
+    EXPECT_NEAR(fraction->x(), (moved.x() + 100.0) / area.width(), 1e-4);
+    EXPECT_NEAR(fraction->y(), (moved.y() + 100.0) / area.height(), 1e-4);
 
-    // A wider editor keeps it at the same share of its size.
-    view->resize(1000, 600);
+    // A smaller editor keeps it at the same share of its size.
+    view->resize(700, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(wheel().pos(), QPoint(400, 200));
+    ASSERT_EQ(view->size(), QSize(700, 500));
+    const QRect smaller = view->viewport()->geometry();
+    EXPECT_NEAR(wheel().pos().x() + 100, fraction->x() * smaller.width(), 1);
+    EXPECT_NEAR(wheel().pos().y() + 100, fraction->y() * smaller.height(), 1);
 
     // Away with the keyboard focus, back with it; closed, it stays away.
     QLineEdit elsewhere(view.get());
@@ -190,7 +217,7 @@ TEST_F(KRNavigationWheelTests, StoredPlacesAreReadCarefully) {
     (void)KRSettingsStore::standard().setObject(KRValue(std::string("{-3, 7}")),
                                                 KRCodeEditorNavigationWheel::kPositionKey);
     view->toggleNavigationWheel();
-    EXPECT_EQ(wheel().geometry().bottomLeft(), view->rect().bottomLeft());
+    EXPECT_EQ(wheel().geometry().bottomLeft(), view->viewport()->geometry().bottomLeft());
 }
 
 } // namespace
