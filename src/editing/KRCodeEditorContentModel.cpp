@@ -299,7 +299,12 @@ void KRCodeEditorContentModel::finishChange(KRCodeEditorChange& change) {
             change.gutterChanged = geometry_->updateLineNumberDisplay();
         if (geometry_->updateBounds() && observer_) observer_->canvasSizeDidChange(geometry_->canvasSize());
         uint32_t n;
-        if (highlighter_) {
+        if (highlighter_ && change.minChangedLine) {
+            // Only what this edit made invalid: the lines the background has not reached yet stay its work,
+            // or every key typed soon after opening a large file would pay for a slice of them.
+            n = highlighter_->highlightEditedLines(change.minChangedLine->value + 1, kHighlightSliceLines,
+                                                   kHighlightSliceSeconds);
+        } else if (highlighter_) {
             n = highlighter_->highlightUpToNumberOfLines(kHighlightSliceLines, kHighlightSliceSeconds);
         } else {
             // Plain text: colours cannot spread, so exactly the touched lines count as re-done.
@@ -315,7 +320,8 @@ void KRCodeEditorContentModel::finishChange(KRCodeEditorChange& change) {
         } else if (n < 100 && n <= 1 && deleted && !inserted) {
             cache.linesRemovedAtIndex(change.minDeletedLine->value, change.changeCount);
             change.redraw = KRRedrawRequest::fromLine(*change.minChangedLine);
-        } else if (!inserted && !deleted && n == 1 && change.minChangedLine) {
+        } else if (!inserted && !deleted && n <= 1 && change.minChangedLine) {
+            // n = 0: the edited line lies past the highlighted part and stays uncoloured for now.
             change.redraw = KRRedrawRequest::lines(*change.minChangedLine, *change.minChangedLine);
         } else if (!change.minChangedLine) {
             cache.clear();

@@ -192,16 +192,28 @@ uint32_t KRDocumentHighlighter::highlightUpToNumberOfLines(uint32_t count, doubl
     return highlightInvalidLines(count, timeLimit, cancelled, kNoInvalidLine, report);
 }
 
+uint32_t KRDocumentHighlighter::highlightEditedLines(uint32_t firstEditedLine, uint32_t count,
+                                                     double timeLimit, KRHighlightReport* report) {
+    std::lock_guard documentLock(document_.lock());
+    std::lock_guard lock(lock_);
+    KR_ASSERT(!highlighting_, "_highlighting == NO");
+    if (firstInvalidLine_ < firstEditedLine) return 0;
+    HighlightingScope scope(highlighting_, highlightedLine_);
+    return highlightInvalidLines(count, timeLimit, nullptr, kNoInvalidLine, report, true);
+}
+
 uint32_t KRDocumentHighlighter::highlightInvalidLines(uint32_t count, double timeLimit,
                                                       const std::atomic<bool>* cancelled, uint32_t before,
-                                                      KRHighlightReport* report) {
+                                                      KRHighlightReport* report, bool withoutGap) {
     const auto start = std::chrono::steady_clock::now();
-    uint32_t done = 0;
+    uint32_t done = 0, previous = 0;
     const uint32_t lineCount = document_.lineCount();
     while (firstInvalidLine_ != kNoInvalidLine && firstInvalidLine_ < before) {
         if (count != 0 && done >= count) break;
         if (cancelled && cancelled->load(std::memory_order_acquire)) break;
         const uint32_t n = firstInvalidLine_;
+        if (withoutGap && done > 0 && n != previous + 1) break;
+        previous = n;
         KRDocumentLineRef line = n >= 1 ? document_.documentLineAtIndex(n - 1) : nullptr;
         if (!line) {
             if (n > lineCount) firstInvalidLine_ = kNoInvalidLine;

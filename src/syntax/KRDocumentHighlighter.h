@@ -61,6 +61,13 @@ public:
     uint32_t highlightUpToNumberOfLines(uint32_t count, double timeLimit,
                                         const std::atomic<bool>* cancelled = nullptr,
                                         KRHighlightReport* report = nullptr);
+    // The slice run right after an edit whose first line is firstEditedLine: the invalid lines that follow on
+    // from the first one without a gap (the edited lines and those whose start state they changed), within
+    // the same limits. A gap ends it, since the lines after it are the background's (never highlighted, or
+    // waiting since an earlier edit); an edit below the first invalid line highlights nothing, since its
+    // line cannot be parsed before every invalid line above it. Answers the number of lines highlighted.
+    uint32_t highlightEditedLines(uint32_t firstEditedLine, uint32_t count, double timeLimit,
+                                  KRHighlightReport* report = nullptr);
     // Line n, highlighting every earlier invalid line first; none when the line does not exist.
     std::shared_ptr<const KRScopedLine> highlightLineWithNumber(uint32_t lineNumber);
     // The stored highlighting of line n, without parsing.
@@ -104,9 +111,10 @@ private:
     void rebuildLists();
     std::vector<KRSymbolListItem> collectSymbolList() const;
 
-    // Highlights from firstInvalidLine_ while the limits allow, below `before` when that is given.
+    // Highlights from firstInvalidLine_ while the limits allow, below `before` when that is given; with
+    // withoutGap, only while each next invalid line follows the one just highlighted.
     uint32_t highlightInvalidLines(uint32_t count, double timeLimit, const std::atomic<bool>* cancelled,
-                                   uint32_t before, KRHighlightReport* report);
+                                   uint32_t before, KRHighlightReport* report, bool withoutGap = false);
     // Parses line n from the stored stack of line n - 1 and stores what changed.
     ScopedLineRef highlightLine(uint32_t lineNumber, const KRDocumentLineRef& line);
     void appendSegmentUpTo(uint32_t position);

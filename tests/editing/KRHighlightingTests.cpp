@@ -107,6 +107,50 @@ TEST(HighlightingTest, AnEditInsideOneLineRedrawsThatLine) {
     EXPECT_EQ(editor.reports.changes[0].redraw, KRRedrawRequest::lines(KRLineIndex(0), KRLineIndex(0)));
 }
 
+// Soon after a large file opens only its top is highlighted. A key typed there brings up to date what the
+// edit changed, and no more: the lines the background has not reached yet stay its work.
+struct PartlyHighlightedEditCase {
+    const char* name;
+    uint32_t line;    // 1-based line of the edit
+    uint32_t column;  // where in it
+    const char* text; // what is typed
+    uint32_t expectedCount;
+    KRRedrawRequest expectedRedraw;
+    uint32_t expectedFirstInvalidLine;
+};
+
+TEST(HighlightingTest, AnEditInAPartlyHighlightedTextHighlightsOnlyWhatItChanged) {
+    // Lines 1 ... 20 of 500 are highlighted; line 21 is the first the background has not reached.
+    const PartlyHighlightedEditCase cases[] = {
+        {"a letter inside a highlighted line", 5, 2, "z", 1,
+         KRRedrawRequest::lines(KRLineIndex(4), KRLineIndex(4)), 21},
+        {"a new line inside the highlighted part", 5, 2, "\n", 3, KRRedrawRequest::fromLine(KRLineIndex(4)),
+         22},
+        // The comment's colour spreads down without a gap, into the part not yet highlighted, up to the
+        // slice's 100 lines.
+        {"an opened comment", 5, 0, "/*", 100, KRRedrawRequest::fromLine(KRLineIndex(4)), 105},
+        // Line 300 cannot be parsed before lines 21 ... 299: nothing is highlighted now.
+        {"a letter past the highlighted part", 300, 2, "z", 0,
+         KRRedrawRequest::lines(KRLineIndex(299), KRLineIndex(299)), 21},
+    };
+    for (const PartlyHighlightedEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HighlightedEditor editor(500);
+        KRDocumentHighlighter& highlighter = *editor.model->highlighter();
+        ASSERT_NE(highlighter.highlightLineWithNumber(20), nullptr);
+        ASSERT_EQ(highlighter.firstInvalidLine(), 21u);
+        const uint32_t start = editor.model->document().documentLineAtIndex(c.line - 1)->location();
+        editor.model->setSelectedRange({start + c.column, 0});
+        editor.model->insertText(u16(c.text));
+        ASSERT_EQ(editor.reports.changes.size(), 1u);
+        EXPECT_EQ(editor.reports.changes[0].highlightedLineCount, c.expectedCount);
+        EXPECT_EQ(editor.reports.changes[0].redraw, c.expectedRedraw);
+        EXPECT_EQ(highlighter.firstInvalidLine(), c.expectedFirstInvalidLine);
+        highlighter.highlightUpToNumberOfLines(0, 0);
+        EXPECT_EQ(highlighter.checkInvariants(), "");
+    }
+}
+
 TEST(HighlightingTest, DestroyingTheModelWithAReportUnderWayIsSafe) {
     auto editor = std::make_unique<HighlightedEditor>(3000);
     editor->scheduler.advance(0ms); // the run starts on its thread
