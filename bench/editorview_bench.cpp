@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,14 @@ double median(std::vector<double> values) {
 double percentile99(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
+// The calling thread's CPU time: on a machine shared with other work a frame's wall time also holds the
+// time other processes had the CPU, its CPU time does not (work handed to other threads is not in it).
+double threadCpuMs() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
 double peakResidentMB() {
@@ -213,15 +222,17 @@ void benchTyping(const std::string& bytes, KRSyntaxNode* grammar,
     model.setSelectedRange({lineStart + 2, 0}, false);
     editor.view->scrollRectToVisible(QRectF(0, content->caretRectInWidget().top(), 1, 1), false);
     content->renderVisibleNow();
-    std::vector<double> ours;
+    std::vector<double> ours, oursCpu;
     for (int i = 0; i < 200; ++i) {
         const char letter = static_cast<char>('a' + i % 26);
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar(letter)));
         QApplication::sendEvent(content, &press);
         content->drawVisibleTilesNow();
         ours.push_back(timer.nsecsElapsed() / 1e6);
+        oursCpu.push_back(threadCpuMs() - cpu);
         QCoreApplication::processEvents();
     }
     // The reference: the same keys in QPlainTextEdit, until it has painted.
@@ -234,38 +245,48 @@ void benchTyping(const std::string& bytes, KRSyntaxNode* grammar,
     cursor.setPosition(static_cast<int>(lineStart + 2));
     edit.setTextCursor(cursor);
     edit.grab();
-    std::vector<double> plain;
+    std::vector<double> plain, plainCpu;
     for (int i = 0; i < 200; ++i) {
         const char letter = static_cast<char>('a' + i % 26);
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar(letter)));
         QApplication::sendEvent(edit.viewport(), &press);
         edit.viewport()->repaint();
         plain.push_back(timer.nsecsElapsed() / 1e6);
+        plainCpu.push_back(threadCpuMs() - cpu);
         QCoreApplication::processEvents();
     }
     std::printf(
         "typing, key to repainted tile: quillomat median %.2f ms p99 %.2f ms | QPlainTextEdit median %.2f ms "
-        "p99 %.2f ms\n",
-        median(ours), percentile99(ours), median(plain), percentile99(plain));
+        "p99 %.2f ms\n"
+        "  main thread's CPU: quillomat median %.2f ms p99 %.2f ms | QPlainTextEdit median %.2f ms p99 %.2f "
+        "ms\n",
+        median(ours), percentile99(ours), median(plain), percentile99(plain), median(oursCpu),
+        percentile99(oursCpu), median(plainCpu), percentile99(plainCpu));
 }
 
 void benchPaging(const std::string& bytes, KRSyntaxNode* grammar,
                  const std::shared_ptr<KRSyntaxTheme>& theme) {
     Editor editor = openQuillomat(KRUTF8ToUTF16(bytes), grammar, theme);
     KRCodeEditorContentView* content = editor.content();
-    std::vector<double> frames;
+    std::vector<double> frames, framesCpu;
     const int page = editor.view->viewport()->height();
     for (;;) {
         const QPoint before = editor.view->scrollPosition();
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         editor.view->scrollBy(QPointF(0, page));
         content->highlightVisibleLines();
         content->drawVisibleTilesNow();
         frames.push_back(timer.nsecsElapsed() / 1e6);
+        framesCpu.push_back(threadCpuMs() - cpu);
         if (editor.view->scrollPosition() == before) break;
+        // The event loop turns between frames, as in the program: the background highlighter starts and
+        // what the drawing threads hand over arrives (untimed, as in the typing case).
+        QCoreApplication::processEvents();
     }
     // QScintilla paging the same file.
     QsciScintilla edit;
@@ -275,21 +296,26 @@ void benchPaging(const std::string& bytes, KRSyntaxNode* grammar,
     edit.setText(QString::fromUtf8(bytes));
     edit.show();
     edit.grab();
-    std::vector<double> reference;
+    std::vector<double> reference, referenceCpu;
     const int lines = edit.lines();
     const int visible = static_cast<int>(edit.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
     for (int first = 0; first < lines; first += visible) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         edit.setFirstVisibleLine(first);
         edit.viewport()->repaint();
         reference.push_back(timer.nsecsElapsed() / 1e6);
+        referenceCpu.push_back(threadCpuMs() - cpu);
     }
     std::printf(
         "paging the whole file: quillomat %zu frames, median %.2f ms, p99 %.2f ms | QScintilla %zu frames, "
-        "median %.2f ms, p99 %.2f ms\n",
+        "median %.2f ms, p99 %.2f ms\n"
+        "  main thread's CPU per frame: quillomat median %.2f ms p99 %.2f ms | QScintilla median %.2f ms p99 "
+        "%.2f ms\n",
         frames.size(), median(frames), percentile99(frames), reference.size(), median(reference),
-        percentile99(reference));
+        percentile99(reference), median(framesCpu), percentile99(framesCpu), median(referenceCpu),
+        percentile99(referenceCpu));
 }
 
 class Loader : public KRQuillomatDocumentDelegate {
