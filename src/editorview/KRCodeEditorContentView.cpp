@@ -231,10 +231,18 @@ void KRCodeEditorContentView::highlightVisibleLines() {
     }
     last = std::min(last + 1, model_->document().lineCount());
     if (last == 0) return;
-    if (highlighter->firstInvalidLine() <= last) {
-        highlighter->highlightLineWithNumber(last);
-        model_->geometry().layoutCache().clear();
+    const uint32_t first = std::max(1u, highlighter->firstInvalidLine());
+    if (first > last) return;
+    highlighter->highlightLineWithNumber(last);
+    // Lines first … last may have been laid out and drawn without their colours.
+    KRCodeEditorLayoutCache& cache = model_->geometry().layoutCache();
+    if (last - first >= KRCodeEditorLayoutCache::kCapacity) {
+        cache.clear();
+    } else {
+        for (uint32_t number = first; number <= last; ++number)
+            cache.removeCacheEntryForLineAtIndex(number - 1);
     }
+    setNeedsDisplay(KRRedrawRequest::lines(KRLineIndex(first - 1), KRLineIndex(last - 1)));
 }
 
 void KRCodeEditorContentView::renderVisibleNow() {

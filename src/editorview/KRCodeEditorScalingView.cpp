@@ -99,6 +99,7 @@ void KRCodeEditorScalingView::tileVisibleRect() {
             tile = tiles_.back().get();
         }
         tile->setHidden(false);
+        if (tile->frame() != cell) recycleImage(tile->takeImage());
         tile->setFrame(cell);
         drawTile(*tile);
     }
@@ -144,12 +145,30 @@ void KRCodeEditorScalingView::setNeedsDisplayInRect(const QRectF& viewRect) {
     update();
 }
 
+void KRCodeEditorScalingView::recycleImage(QImage image) {
+    // A picture someone else still holds (a screenshot) is left to them.
+    if (image.isNull() || !image.isDetached()) return;
+    constexpr size_t kSpares = 8;
+    std::lock_guard lock(runningMutex_);
+    if (!spareImages_.empty() && spareImages_.front().size() != image.size()) spareImages_.clear();
+    if (spareImages_.size() < kSpares) spareImages_.push_back(std::move(image));
+}
+
+QImage KRCodeEditorScalingView::spareImage(QSize size) {
+    std::lock_guard lock(runningMutex_);
+    if (spareImages_.empty() || spareImages_.back().size() != size) return {};
+    QImage image = std::move(spareImages_.back());
+    spareImages_.pop_back();
+    return image;
+}
+
 QImage KRCodeEditorScalingView::renderTile(const QRect& frame, qreal ratio,
                                            const std::atomic<bool>& cancelled) {
     if (cancelled) return {};
-    QImage image(QSize(static_cast<int>(std::ceil(frame.width() * ratio)),
-                       static_cast<int>(std::ceil(frame.height() * ratio))),
-                 QImage::Format_RGB32);
+    const QSize size(static_cast<int>(std::ceil(frame.width() * ratio)),
+                     static_cast<int>(std::ceil(frame.height() * ratio)));
+    QImage image = spareImage(size);
+    if (image.isNull()) image = QImage(size, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -165,44 +184,76 @@ QImage KRCodeEditorScalingView::renderTile(const QRect& frame, qreal ratio,
 
 void KRCodeEditorScalingView::drawTile(KRCodeEditorScalingViewTile& tile) {
     if (tile.frame().isEmpty()) return;
-    std::shared_ptr<KRCodeEditorScalingViewTile::Operation> operation = tile.beginOperation();
+    // A request not yet begun by a drawing thread is replaced, not drawn and thrown away.
+    if (const std::shared_ptr<Operation>& running = tile.operation()) withdrawPendingTile(running.get());
+    std::shared_ptr<Operation> operation = tile.beginOperation();
     const qreal ratio = devicePixelRatioF();
     if (drawSynchronously_) {
         QImage image = renderTile(tile.frame(), ratio, operation->cancelled);
         tile.operationFinished();
-        if (!image.isNull()) tile.setImage(std::move(image));
+        if (!image.isNull()) recycleImage(tile.setImage(std::move(image)));
         update();
         return;
     }
     {
         std::lock_guard lock(runningMutex_);
         ++running_;
+        pending_.push_back({std::move(operation), tile.frame(), ratio});
     }
-    const QRect frame = tile.frame();
-    pool_.start([this, operation, frame, ratio] {
-        QImage image = renderTile(frame, ratio, operation->cancelled);
-        if (!image.isNull() && !operation->cancelled) {
-            // The view outlives every queued hand-over it cancels in its destructor: the context object
-            // drops the call once the view is gone.
-            QMetaObject::invokeMethod(
-                this,
-                [this, operation, image = std::move(image)]() mutable {
-                    tileDidDraw(operation.get(), std::move(image));
-                },
-                Qt::QueuedConnection);
-        }
-        std::lock_guard lock(runningMutex_);
-        --running_;
-        runningChanged_.notify_all();
-    });
+    pool_.start([this] { drawPendingTile(); });
 }
 
-void KRCodeEditorScalingView::tileDidDraw(KRCodeEditorScalingViewTile::Operation* operation, QImage image) {
+void KRCodeEditorScalingView::drawPendingTile() {
+    PendingTile job;
+    {
+        std::lock_guard lock(runningMutex_);
+        if (pending_.empty()) {
+            // Its tile was drawn on the main thread or asked for again.
+            --running_;
+            runningChanged_.notify_all();
+            return;
+        }
+        job = std::move(pending_.front());
+        pending_.pop_front();
+        job.operation->started = true;
+    }
+    const std::shared_ptr<Operation>& operation = job.operation;
+    QImage image = renderTile(job.frame, job.ratio, operation->cancelled);
+    const bool drawn = !image.isNull() && !operation->cancelled;
+    {
+        std::lock_guard lock(runningMutex_);
+        operation->finished = true;
+        if (drawn) operation->image = image;
+        runningChanged_.notify_all();
+    }
+    if (drawn) {
+        // The view outlives every queued hand-over it cancels in its destructor: the context object
+        // drops the call once the view is gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this, operation, image = std::move(image)]() mutable {
+                tileDidDraw(operation.get(), std::move(image));
+            },
+            Qt::QueuedConnection);
+    }
+    std::lock_guard lock(runningMutex_);
+    --running_;
+    runningChanged_.notify_all();
+}
+
+bool KRCodeEditorScalingView::withdrawPendingTile(const Operation* operation) {
+    std::lock_guard lock(runningMutex_);
+    if (operation->started) return false;
+    std::erase_if(pending_, [&](const PendingTile& job) { return job.operation.get() == operation; });
+    return true;
+}
+
+void KRCodeEditorScalingView::tileDidDraw(Operation* operation, QImage image) {
     if (operation->cancelled) return;
     for (auto& tile : tiles_) {
         if (tile->isCurrent(operation)) {
             tile->operationFinished();
-            tile->setImage(std::move(image));
+            recycleImage(tile->setImage(std::move(image)));
             update(QRect(tile->frame().topLeft() - contentOffset_, tile->frame().size()));
             return;
         }
@@ -224,11 +275,36 @@ bool KRCodeEditorScalingView::hasPendingTiles() const {
 
 void KRCodeEditorScalingView::drawVisibleTilesNow() {
     tileVisibleRect();
+    // Tiles still waiting for a drawing thread are drawn here, beside the threads; a tile a thread has
+    // begun is waited for rather than drawn twice.
+    std::vector<KRCodeEditorScalingViewTile*> begun;
     const bool wasSynchronous = drawSynchronously_;
     drawSynchronously_ = true;
-    for (auto& tile : tiles_)
-        if (!tile->isHidden() && (tile->isDrawing() || tile->image().isNull())) drawTile(*tile);
+    for (auto& tile : tiles_) {
+        if (tile->isHidden() || (!tile->isDrawing() && !tile->image().isNull())) continue;
+        if (tile->isDrawing() && !withdrawPendingTile(tile->operation().get())) {
+            begun.push_back(tile.get());
+            continue;
+        }
+        drawTile(*tile);
+    }
+    for (KRCodeEditorScalingViewTile* tile : begun) {
+        const std::shared_ptr<Operation> operation = tile->operation();
+        QImage image;
+        {
+            std::unique_lock lock(runningMutex_);
+            runningChanged_.wait(lock, [&] { return operation->finished; });
+            image = std::move(operation->image);
+        }
+        if (image.isNull()) {
+            drawTile(*tile);
+            continue;
+        }
+        tile->operationFinished();
+        recycleImage(tile->setImage(std::move(image)));
+    }
     drawSynchronously_ = wasSynchronous;
+    update();
 }
 
 void KRCodeEditorScalingView::setPreviewScale(float factor, QPointF anchor) {

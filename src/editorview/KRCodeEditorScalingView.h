@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -77,9 +78,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    using Operation = KRCodeEditorScalingViewTile::Operation;
+    // A tile waiting for a drawing thread.
+    struct PendingTile {
+        std::shared_ptr<Operation> operation;
+        QRect frame;
+        qreal ratio = 1;
+    };
+
     void drawTile(KRCodeEditorScalingViewTile& tile);
     QImage renderTile(const QRect& frame, qreal ratio, const std::atomic<bool>& cancelled);
-    void tileDidDraw(KRCodeEditorScalingViewTile::Operation* operation, QImage image);
+    void tileDidDraw(Operation* operation, QImage image);
+    // Runs on a drawing thread: draws the oldest pending tile, if any is left.
+    void drawPendingTile();
+    // Takes an operation no drawing thread has begun out of the queue; false when one has.
+    bool withdrawPendingTile(const Operation* operation);
+    // Keeps a dropped picture's memory for the next tile of its size (fresh memory is zero-filled page by
+    // page by the system, a large part of a tile's cost); spareImage hands it out again.
+    void recycleImage(QImage image);
+    QImage spareImage(QSize size);
 
     std::vector<std::unique_ptr<KRCodeEditorScalingViewTile>> tiles_;
     QSize tileSize_{490, 128};
@@ -94,7 +111,9 @@ private:
     QThreadPool pool_;
     std::mutex runningMutex_;
     std::condition_variable runningChanged_;
-    int running_ = 0;
+    int running_ = 0;                 // pool tasks started and not yet ended
+    std::deque<PendingTile> pending_; // under runningMutex_
+    std::vector<QImage> spareImages_; // under runningMutex_
 };
 
 } // namespace kr

@@ -39,7 +39,8 @@ bool onlyTabs(std::u16string_view text) {
 } // namespace
 
 KRQtLineLayout::KRQtLineLayout(const KRAttributedLine& line, const KRQtFontSystem& fonts,
-                               const QFont& baseFont, float width, float characterHeight)
+                               const QFont& baseFont, const KRFontDescriptor& baseDescriptor, float width,
+                               float characterHeight)
     : characterHeight_(characterHeight) {
     const uint32_t textLength = line.string.empty() ? 0 : static_cast<uint32_t>(line.string.size()) - 1;
     const QString text = QString::fromUtf16(line.string.data(), textLength);
@@ -53,7 +54,9 @@ KRQtLineLayout::KRQtLineLayout(const KRAttributedLine& line, const KRQtFontSyste
         QTextLayout::FormatRange format;
         format.start = static_cast<int>(run.range.location);
         format.length = static_cast<int>(std::min(run.range.end(), textLength) - run.range.location);
-        if (run.attributes->font) format.format.setFont(fonts.font(*run.attributes->font));
+        // A font of its own costs the layout a font look-up per run; most runs are in the base font.
+        if (run.attributes->font && *run.attributes->font != baseDescriptor)
+            format.format.setFont(fonts.font(*run.attributes->font));
         if (run.attributes->foregroundColor)
             format.format.setForeground(toQColor(*run.attributes->foregroundColor));
         formats.append(format);

@@ -27,9 +27,10 @@ class KRQtFontSystem;
 // concurrent readers, so every read holds the layout's own lock.
 class KRQtLineLayout final : public KRLineLayout {
 public:
-    // No visual line is lower than characterHeight.
+    // No visual line is lower than characterHeight. baseFont is the font of baseDescriptor; runs in it get
+    // no font of their own.
     KRQtLineLayout(const KRAttributedLine& line, const KRQtFontSystem& fonts, const QFont& baseFont,
-                   float width, float characterHeight);
+                   const KRFontDescriptor& baseDescriptor, float width, float characterHeight);
 
     std::span<const KRVisualLine> visualLines() const override { return visualLines_; }
     float offsetOfIndex(uint32_t visualLine, uint32_t index) const override;

@@ -25,6 +25,7 @@ private:
     const KRQtFontSystem& fonts_;
     mutable std::mutex mutex_;
     QFont baseFont_;
+    KRFontDescriptor baseDescriptor_;
     KRSize characterSize_{7, 14};
 };
 

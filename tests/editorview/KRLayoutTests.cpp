@@ -38,8 +38,9 @@ TEST_F(KRLayoutTests, VisualLinesStackWithoutGapsAndNeverUnderTheCell) {
     KRParagraphStyle style;
     style.headIndent = 14;
     line.paragraphStyle = style;
-    const QFont font = KRQtFontSystem::shared().font(KRFontDescriptor{"DejaVuSansMono", 12});
-    KRQtLineLayout layout(line, KRQtFontSystem::shared(), font, 120, 15);
+    const KRFontDescriptor base{"DejaVuSansMono", 12};
+    const QFont font = KRQtFontSystem::shared().font(base);
+    KRQtLineLayout layout(line, KRQtFontSystem::shared(), font, base, 120, 15);
     const auto visual = layout.visualLines();
     ASSERT_GT(visual.size(), 2u);
     EXPECT_EQ(visual[0].originX, 0);
@@ -116,6 +117,27 @@ TEST_F(KRLayoutTests, TilesKeepTheirPictureWhileTheirFrameStays) {
         if (!tile->isHidden()) {
             EXPECT_NE(tile->image().cacheKey(), key);
         }
+}
+
+TEST_F(KRLayoutTests, RunsInTheBaseFontMeasureAsTheBaseAndOtherFontsKeepTheirOwn) {
+    // Runs in the base font go without a font of their own; a run in another font must still get it.
+    const KRFontDescriptor base{"DejaVuSansMono", 12}, large{"DejaVuSansMono", 24};
+    const QFont font = KRQtFontSystem::shared().font(base);
+    const auto attributes = [](const KRFontDescriptor& face) {
+        auto made = std::make_shared<KRTextAttributes>();
+        made->font = face;
+        return std::shared_ptr<const KRTextAttributes>(std::move(made));
+    };
+    KRAttributedLine plain;
+    plain.string = u"abcdef\n";
+    KRAttributedLine styled = plain;
+    styled.runs = {{{0, 3}, attributes(large)}, {{3, 4}, attributes(base)}};
+    const KRQtLineLayout plainLayout(plain, KRQtFontSystem::shared(), font, base, 0, 15);
+    const KRQtLineLayout styledLayout(styled, KRQtFontSystem::shared(), font, base, 0, 15);
+    const float cell = plainLayout.offsetOfIndex(0, 1);
+    ASSERT_GT(cell, 0);
+    EXPECT_NEAR(styledLayout.offsetOfIndex(0, 3), 2 * plainLayout.offsetOfIndex(0, 3), 1.0);
+    EXPECT_NEAR(styledLayout.offsetOfIndex(0, 6) - styledLayout.offsetOfIndex(0, 3), 3 * cell, 0.01);
 }
 
 } // namespace
