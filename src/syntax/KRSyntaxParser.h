@@ -236,7 +236,9 @@ private:
                          size_t start, RuleMatch& result);
     // The rule set narrowed to the rules that may match in the current line; none: the whole set.
     const RuleSet::Narrowed* narrowedFor(const RuleSet& rules);
-    static constexpr size_t kMaximumNarrowedSets = 256;
+    // Each set holds a match region per expression: more sets per context cost memory (hundreds of sets
+    // of the C grammar's rules took 11 MB on the SQLite amalgamation) for little speed.
+    static constexpr size_t kMaximumNarrowedSets = 16;
     // Notes what a rule list depended on besides the stack, for the line memo.
     bool noteRuleSetDependencies(const RuleSet& rules);
     // The first match at or before limit of the injected rules, searched one by one (earlier entries win
