@@ -77,6 +77,11 @@ float KRCodeEditorGeometry::gutterWidth() const {
     return showLineNumbers_ ? characterSize_.width * static_cast<float>(lineCountWidth_ + 2) : 0;
 }
 
+std::optional<float> KRCodeEditorGeometry::gutterSeparatorX() const {
+    if (!showLineNumbers_ || lineCountWidth_ == 0) return std::nullopt;
+    return insets_.left + characterSize_.width * static_cast<float>(lineCountWidth_ + 1);
+}
+
 float KRCodeEditorGeometry::textRectWidth() const {
     return std::max(0.0f, canvasSize_.width - gutterWidth() - insets_.left - insets_.right);
 }

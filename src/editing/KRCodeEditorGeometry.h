@@ -1,9 +1,9 @@
 #pragma once
 
+#include "document/KRLineIndex.h"
 #include "document/KRRange.h"
 #include "editing/KRCodeEditorChange.h"
 #include "editing/KRCodeEditorLayoutCache.h"
-#include "document/KRLineIndex.h"
 #include "editing/KRLineLayoutService.h"
 #include "editing/KRRect.h"
 #include "syntax/KRAttributedLine.h"
@@ -72,6 +72,8 @@ public:
     // A line number right-aligned in lineCountWidth() characters.
     std::string lineNumberText(KRLineNumber number) const;
     float gutterWidth() const;
+    // The x of the line between the line numbers and the text; none without line numbers.
+    std::optional<float> gutterSeparatorX() const;
     float textRectWidth() const;
     // Recomputes the canvas; answers whether its size changed (a new width clears the cache).
     bool updateBounds();

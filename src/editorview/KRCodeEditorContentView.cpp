@@ -446,9 +446,27 @@ std::optional<KRRange> KRCodeEditorContentView::markedRange() const {
     return model_->markedRange();
 }
 
+QColor KRCodeEditorContentView::gutterColor() const {
+    const std::shared_ptr<KRSyntaxTheme>& theme = model_->theme();
+    return toQColor(theme ? theme->gutterColor() : std::nullopt, QColor(160, 160, 160));
+}
+
 QColor KRCodeEditorContentView::backgroundColor() const {
     const std::shared_ptr<KRSyntaxTheme>& theme = model_->theme();
     return toQColor(theme ? theme->backgroundColor() : std::nullopt, Qt::white);
+}
+
+void KRCodeEditorContentView::paintBackground(QPainter& painter, const QRect& rect) {
+    KRCodeEditorScalingView::paintBackground(painter, rect);
+    // The gutter's separator runs the view's whole height, also below a text shorter than the view; the
+    // tiles draw the same line over it where they lie.
+    const std::optional<float> separator = model_->geometry().gutterSeparatorX();
+    if (!separator) return;
+    const double x = widgetPointForContentPoint(QPointF(*separator + 0.5, 0)).x();
+    painter.save();
+    painter.setPen(QPen(gutterColor(), scale()));
+    painter.drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom() + 1));
+    painter.restore();
 }
 
 } // namespace kr

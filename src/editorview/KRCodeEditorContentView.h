@@ -146,6 +146,9 @@ protected:
     void drawScaledContent(QPainter& painter, const QRectF& clip,
                            const std::atomic<bool>& cancelled) override;
     QColor backgroundColor() const override;
+    void paintBackground(QPainter& painter, const QRect& rect) override;
+    // The line numbers' and their separator's colour.
+    QColor gutterColor() const;
     void paintOverTiles(QPainter& painter) override;
 
     bool event(QEvent* event) override;

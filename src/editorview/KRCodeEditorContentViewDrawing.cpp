@@ -54,18 +54,18 @@ bool KRCodeEditorContentView::drawWithClipRect(QPainter& painter, const QRectF& 
     const KRSize canvas = geometry.canvasSize();
     const QColor background = toQColor(theme ? theme->backgroundColor() : std::nullopt, Qt::white);
     const QColor foreground = toQColor(theme ? theme->foregroundColor() : std::nullopt, Qt::black);
-    const QColor gutter = toQColor(theme ? theme->gutterColor() : std::nullopt, QColor(160, 160, 160));
+    const QColor gutter = gutterColor();
     const QColor selectionColor =
         toQColor(theme ? theme->selectionColor() : std::nullopt, QColor(60, 140, 240));
 
     painter.fillRect(clip, background);
-    const bool lineNumbers = geometry.showLineNumbers() && geometry.lineCountWidth() > 0;
+    const std::optional<float> separator = geometry.gutterSeparatorX();
+    const bool lineNumbers = separator.has_value();
     QFont gutterFont;
     if (lineNumbers) {
-        const float separator = insets.left + cw * static_cast<float>(geometry.lineCountWidth() + 1);
-        if (clip.intersects(QRectF(0, 0, separator + 1, canvas.height))) {
+        if (clip.intersects(QRectF(0, 0, *separator + 1, canvas.height))) {
             painter.setPen(QPen(gutter, 1));
-            painter.drawLine(QPointF(separator + 0.5, 0), QPointF(separator + 0.5, canvas.height));
+            painter.drawLine(QPointF(*separator + 0.5, 0), QPointF(*separator + 0.5, canvas.height));
         }
         if (theme && theme->normalFont()) {
             KRFontDescriptor small = *theme->normalFont();

@@ -313,9 +313,13 @@ void KRCodeEditorScalingView::setPreviewScale(float factor, QPointF anchor) {
     update();
 }
 
+void KRCodeEditorScalingView::paintBackground(QPainter& painter, const QRect& rect) {
+    painter.fillRect(rect, backgroundColor());
+}
+
 void KRCodeEditorScalingView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), backgroundColor());
+    paintBackground(painter, event->rect());
     if (previewScale_ != 1) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.translate(previewAnchor_);

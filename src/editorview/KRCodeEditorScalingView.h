@@ -72,6 +72,9 @@ protected:
                                    const std::atomic<bool>& cancelled) = 0;
     // Fills the parts no tile covers yet.
     virtual QColor backgroundColor() const = 0;
+    // Paints under the tiles, in widget coordinates: what shows where no tile covers the widget (below a
+    // text shorter than the view, beside a narrow one, before a tile is drawn). Fills by default.
+    virtual void paintBackground(QPainter& painter, const QRect& rect);
     // Draws what lies above the tiles (caret, handles) in widget coordinates.
     virtual void paintOverTiles(QPainter&) {}
 

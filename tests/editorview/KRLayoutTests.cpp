@@ -119,6 +119,25 @@ TEST_F(KRLayoutTests, TilesKeepTheirPictureWhileTheirFrameStays) {
         }
 }
 
+TEST_F(KRLayoutTests, TheGutterSeparatorRunsTheWholeHeightBelowAShortText) {
+    // A phone-sized editor taller than its few lines: the canvas ends about half-way down.
+    makeEditor(false, QSize(400, 800));
+    content()->setShowLineNumbers(true);
+    load(u"one\ntwo\nthree");
+    ASSERT_LT(content()->viewSize().height(), 700);
+    const QImage picture = content()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int x = static_cast<int>(
+        content()->widgetPointForContentPoint(QPointF(*model().geometry().gutterSeparatorX() + 0.5, 0)).x());
+    const int textRow = pointOfOffset(5).y(), belowRow = 760; // in "two", and far below the text
+    const QRgb blank = picture.pixel(x + 8, belowRow);
+    bool separatorBelow = false;
+    for (int column = x - 1; column <= x + 1; ++column) {
+        EXPECT_EQ(picture.pixel(column, belowRow), picture.pixel(column, textRow)) << "column " << column;
+        separatorBelow = separatorBelow || picture.pixel(column, belowRow) != blank;
+    }
+    EXPECT_TRUE(separatorBelow);
+}
+
 TEST_F(KRLayoutTests, RunsInTheBaseFontMeasureAsTheBaseAndOtherFontsKeepTheirOwn) {
     // Runs in the base font go without a font of their own; a run in another font must still get it.
     const KRFontDescriptor base{"DejaVuSansMono", 12}, large{"DejaVuSansMono", 24};
