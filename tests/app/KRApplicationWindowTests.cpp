@@ -3,6 +3,7 @@
 #include "app/KRApplicationWindow.h"
 
 #include "KRAppWindowFixture.h"
+#include "KRFileSizeLimit.h"
 #include "files/KRDocumentSession.h"
 #include "screens/KREmptyNote.h"
 #include "screens/KRFileBrowserScreen.h"
@@ -14,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace kr::test {
@@ -206,15 +204,12 @@ TEST_F(KRApplicationWindowTest, AnItemTheOpenFileCannotLetGoOfIsLeftAsItIs) {
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        rlimit previousLimit{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previousLimit;
-        limit.rlim_cur = 4096;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-        const bool changed = entry.change();
-        ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-        std::signal(SIGXFSZ, previousHandler);
+        bool changed;
+        {
+            const KRFileSizeLimit full(4096);
+            ASSERT_TRUE(full.active());
+            changed = entry.change();
+        }
 
         EXPECT_FALSE(changed);
         EXPECT_NE(takeAlert().find("could not be saved"), std::string::npos);

@@ -7,14 +7,13 @@
 #include "KRFoundationTestSupport.h"
 
 #include "KRCapturedLog.h"
+#include "KRFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <mutex>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -97,16 +96,13 @@ TEST(KRSettingsStoreTest, FailedWriteLeavesTheOldFileIntact) {
     ASSERT_TRUE(store.setObject(KRValue("small"), "a", &error)) << error.description;
     const std::string before = readFile(file);
 
-    rlimit previousLimit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previousLimit;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     LogCapture log;
-    bool written = store.setObject(KRValue(std::string(100'000, 'x')), "large", &error);
-    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written;
+    {
+        const KRFileSizeLimit full(4096);
+        ASSERT_TRUE(full.active());
+        written = store.setObject(KRValue(std::string(100'000, 'x')), "large", &error);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(error.domain, KRPOSIXErrorDomain);
