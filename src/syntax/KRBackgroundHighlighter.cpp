@@ -5,8 +5,10 @@
 namespace kr {
 
 KRBackgroundHighlighter::KRBackgroundHighlighter(KRDocumentHighlighter& highlighter,
-                                                 std::chrono::milliseconds delay, DidHighlight didHighlight)
-    : highlighter_(highlighter), delay_(delay), didHighlight_(std::move(didHighlight)) {
+                                                 std::chrono::milliseconds delay, DidHighlight didHighlight,
+                                                 std::chrono::microseconds batchTime)
+    : highlighter_(highlighter), delay_(delay), batchTime_(batchTime),
+      didHighlight_(std::move(didHighlight)) {
     worker_ = std::thread([this] { work(); });
 }
 
@@ -64,16 +66,17 @@ void KRBackgroundHighlighter::work() {
 }
 
 void KRBackgroundHighlighter::run() {
-    // Lines left after the first batch may be on screen, shown without their colours so far: each batch
-    // tells which lines it did, so they are repainted as soon as they are done.
-    if (highlightBatch(kFirstBatch) < kFirstBatch) return;
-    while (!cancelled_ && highlightBatch(kBatch) == kBatch) {
+    // Lines left after a batch may be on screen, shown without their colours so far: each batch tells
+    // which lines it did, so they are repainted as soon as they are done.
+    while (!cancelled_ && highlightBatch() > 0 &&
+           highlighter_.firstInvalidLine() != KRDocumentHighlighter::kNoInvalidLine) {
     }
 }
 
-uint32_t KRBackgroundHighlighter::highlightBatch(uint32_t count) {
+uint32_t KRBackgroundHighlighter::highlightBatch() {
     KRHighlightReport report;
-    const uint32_t done = highlighter_.highlightUpToNumberOfLines(count, 0, &cancelled_, &report);
+    const uint32_t done = highlighter_.highlightUpToNumberOfLines(
+        kBatch, std::chrono::duration<double>(batchTime_).count(), &cancelled_, &report);
     if (!report.empty() && didHighlight_) didHighlight_(report);
     return done;
 }

@@ -91,8 +91,9 @@ protected:
 TEST_F(KRBackgroundHighlighterTest, AChangeHighlightsTheRestOfTheDocumentAfterTheDelay) {
     setLines(1000);
     KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
-    KRBackgroundHighlighter background(highlighter, 10ms,
-                                       [this](const KRHighlightReport& report) { reports.report(report); });
+    // Batches limited by their number of lines only, so that a slow machine does not cut them.
+    KRBackgroundHighlighter background(
+        highlighter, 10ms, [this](const KRHighlightReport& report) { reports.report(report); }, 0us);
     EXPECT_EQ(highlighter.highlightUpToNumberOfLines(100, 0), 100u);
 
     background.documentDidChange();
@@ -132,11 +133,29 @@ TEST_F(KRBackgroundHighlighterTest, AReportNamesExactlyTheLinesHighlightedAgain)
     EXPECT_FALSE(report.contains(KRLineIndex(5)));
 }
 
+// A batch cut short by its time goes on with the next one: with a limit no line meets, one line a batch.
+TEST_F(KRBackgroundHighlighterTest, BatchesCutByTheirTimeLimitGoOnToTheEnd) {
+    setLines(40);
+    KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
+    KRBackgroundHighlighter background(
+        highlighter, 0ms, [this](const KRHighlightReport& report) { reports.report(report); }, 1us);
+    background.documentDidChange();
+    ASSERT_TRUE(reports.waitForLine(KRLineIndex(39)));
+    background.cancelAndWait();
+    EXPECT_EQ(highlighter.firstInvalidLine(), kDone);
+    const std::vector<KRHighlightReport> all = reports.reports();
+    ASSERT_EQ(all.size(), 40u);
+    for (uint32_t batch = 0; batch < 40; ++batch) {
+        const std::vector<KRLineSpan> expected = {{KRLineIndex(batch), 1}};
+        EXPECT_EQ(all[batch].lines(), expected) << "batch " << batch;
+    }
+}
+
 TEST_F(KRBackgroundHighlighterTest, AFewRemainingLinesAreReportedOnce) {
     setLines(30);
     KRDocumentHighlighter highlighter(document, grammar, theme, &collection);
-    KRBackgroundHighlighter background(highlighter, 1ms,
-                                       [this](const KRHighlightReport& report) { reports.report(report); });
+    KRBackgroundHighlighter background(
+        highlighter, 1ms, [this](const KRHighlightReport& report) { reports.report(report); }, 0us);
     background.documentDidChange();
     ASSERT_TRUE(reports.waitFor(1));
     background.cancelAndWait();
