@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,8 +69,60 @@ FoldedText fold(std::u16string_view text, bool caseSensitive, bool diacriticSens
     return folded;
 }
 
+// Eight UTF-16 units compared at once (GCC's vector extensions: SSE2 on x86-64, NEON on ARM).
+using Units8 = uint16_t __attribute__((vector_size(16)));
+// What comparing two of them gives: all ones in a lane where it holds.
+using Mask8 = int16_t __attribute__((vector_size(16)));
+
+// Passes over text where no match can begin, eight units at a time: a match begins only at a non-ASCII
+// unit (it may fold or decompose to anything) or at the needle's first character (either case) followed
+// by its second (either case), by a non-ASCII unit, or by nothing known yet. Only ASCII characters are
+// compared, since the folding maps ASCII letters to their lower case and nothing else.
+class CandidateSkipper {
+public:
+    CandidateSkipper(const std::u32string& needle, bool caseSensitive) {
+        const auto upper = [&](char32_t c) {
+            return static_cast<uint16_t>(!caseSensitive && c >= u'a' && c <= u'z' ? c - 32 : c);
+        };
+        // A non-ASCII first character: only non-ASCII units can begin a match, and 0xFFFF is one of them.
+        first_ = needle[0] < 0x80 ? static_cast<uint16_t>(needle[0]) : 0xFFFF;
+        firstUpper_ = needle[0] < 0x80 ? upper(needle[0]) : 0xFFFF;
+        if (needle.size() > 1 && needle[1] < 0x80) {
+            second_ = static_cast<uint16_t>(needle[1]);
+            secondUpper_ = upper(needle[1]);
+        } else {
+            anySecond_ = Mask8{} - 1;
+        }
+    }
+
+    // The first unit at or after i where a match may begin; i itself when fewer than nine units are left.
+    int32_t skip(const char16_t* data, int32_t i, int32_t length) const {
+        while (i + 9 <= length) {
+            Units8 here, next;
+            std::memcpy(&here, data + i, sizeof here);
+            std::memcpy(&next, data + i + 1, sizeof next);
+            const auto secondFits = (next == second_) | (next == secondUpper_) | (next >= 0x80) | anySecond_;
+            const auto candidates =
+                (here >= 0x80) | (((here == first_) | (here == firstUpper_)) & secondFits);
+            uint64_t halves[2];
+            std::memcpy(halves, &candidates, sizeof halves);
+            if ((halves[0] | halves[1]) == 0) {
+                i += 8;
+                continue;
+            }
+            for (int lane = 0; lane < 8; ++lane)
+                if (candidates[lane]) return i + lane;
+        }
+        return i;
+    }
+
+private:
+    uint16_t first_ = 0, firstUpper_ = 0, second_ = 0, secondUpper_ = 0;
+    Mask8 anySecond_{}; // all ones: any unit may follow the first (no ASCII second character to check)
+};
+
 // The folded search without folding the text first: ASCII units that cannot begin the needle are passed
-// over with one comparison, and only where one can, the text is folded as far as the needle reaches. Finds
+// over (CandidateSkipper), and only where one can, the text is folded as far as the needle reaches. Finds
 // what a search of the whole folded text finds: leftmost matches that do not overlap, each ending before
 // the next kept character (so ignored diacritics after a match belong to it).
 // Starts at from; add answers whether to go on. Answers where the search stopped (the text's size at its
@@ -83,8 +136,10 @@ uint32_t foldedSearch(std::u16string_view text, uint32_t from, const std::u32str
         static_cast<char16_t>(!caseSensitive && first >= u'a' && first <= u'z' ? first - 32 : first);
     const char16_t* data = text.data();
     const int32_t length = static_cast<int32_t>(text.size());
+    const CandidateSkipper skipper(needle, caseSensitive);
     int32_t i = static_cast<int32_t>(from);
     while (i < length) {
+        i = skipper.skip(data, i, length);
         const char16_t unit = data[i];
         if (unit < 0x80 && (!firstIsASCII || (unit != first && unit != firstUpper))) {
             ++i;

@@ -268,10 +268,11 @@ std::vector<KRRange> foldedReference(std::u16string_view text, std::u16string_vi
 
 TEST(KRTextSearchFoldedTests, RandomTextsFindWhatTheFoldedDefinitionFinds) {
     // Letters in both cases, accented ones precomposed and decomposed, a sign that folds to ASCII (Kelvin),
-    // a character outside the basic plane, blanks.
-    const std::vector<std::u16string> pieces = {u"a",          u"A",       u"e",      u"E", u"\u00E9",
-                                                u"\u00C9",     u"e\u0301", u"\u0301", u"k", u"\u212A",
-                                                u"\U0001F600", u" ",       u"_",      u"b"};
+    // a character outside the basic plane, blanks, and runs of ASCII that hold no letter of the queries
+    // (the search passes over those eight units at a time, so matches must be found on every side of them).
+    const std::vector<std::u16string> pieces = {u"a",       u"A",      u"e", u"E", u"\u00E9", u"\u00C9",
+                                                u"e\u0301", u"\u0301", u"k", u"K", u"\u212A", u"\U0001F600",
+                                                u" ",       u"_",      u"b", u"B", u"xyz ;",  u"0123456789"};
     for (uint64_t seed : test::KRTestSeeds({1, 2, 3, 4, 5})) {
         SCOPED_TRACE(seed);
         std::mt19937_64 random(seed);
@@ -282,7 +283,7 @@ TEST(KRTextSearchFoldedTests, RandomTextsFindWhatTheFoldedDefinitionFinds) {
             return s;
         };
         for (int round = 0; round < 300; ++round) {
-            const std::u16string text = pick(random() % 40);
+            const std::u16string text = pick(random() % 60);
             const std::u16string query = pick(1 + random() % 3);
             const KRSearchOptions options{(random() % 2) == 0, (random() % 2) == 0, (random() % 2) == 0,
                                           false};
