@@ -16,9 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr KRSize kDefaultCharacterSize{7, 14};
-// The synchronous highlighting slice of every edit.
+// The synchronous highlighting slice of every edit (and its time, highlightSliceSeconds_).
 constexpr uint32_t kHighlightSliceLines = 100;
-constexpr double kHighlightSliceSeconds = 0.03;
 constexpr auto kBackgroundHighlightDelay = 200ms;
 
 KRSize characterSizeOf(const std::shared_ptr<KRSyntaxTheme>& theme) {
@@ -292,7 +291,7 @@ void KRCodeEditorContentModel::finishChange(KRCodeEditorChange& change) {
         if (geometry_->updateBounds() && observer_) observer_->canvasSizeDidChange(geometry_->canvasSize());
         if (highlighter_)
             change.highlightedLineCount =
-                highlighter_->highlightUpToNumberOfLines(kHighlightSliceLines, kHighlightSliceSeconds);
+                highlighter_->highlightUpToNumberOfLines(kHighlightSliceLines, highlightSliceSeconds_);
         change.redraw = KRRedrawRequest::everything();
     } else {
         if (change.didInsertLine || change.didDeleteLine)
@@ -303,9 +302,9 @@ void KRCodeEditorContentModel::finishChange(KRCodeEditorChange& change) {
             // Only what this edit made invalid: the lines the background has not reached yet stay its work,
             // or every key typed soon after opening a large file would pay for a slice of them.
             n = highlighter_->highlightEditedLines(change.minChangedLine->value + 1, kHighlightSliceLines,
-                                                   kHighlightSliceSeconds);
+                                                   highlightSliceSeconds_);
         } else if (highlighter_) {
-            n = highlighter_->highlightUpToNumberOfLines(kHighlightSliceLines, kHighlightSliceSeconds);
+            n = highlighter_->highlightUpToNumberOfLines(kHighlightSliceLines, highlightSliceSeconds_);
         } else {
             // Plain text: colours cannot spread, so exactly the touched lines count as re-done.
             n = change.didDeleteLine && !change.didInsertLine ? 1 : change.changeCount + 1;

@@ -237,6 +237,9 @@ public:
     void scheduleBackgroundHighlighting();
     void cancelBackgroundHighlighting();
     bool backgroundHighlightingInProgress() const;
+    // The time the synchronous slice of every edit may take at most (default 30 ms; 0: no limit, the
+    // slice ends after its number of lines only, which tests on a loaded machine rely on).
+    void setHighlightSliceTimeLimit(double seconds) { highlightSliceSeconds_ = seconds; }
 
     // --- Editing aids ---
     // Snippet mode (a snippet inserted with insertSnippet) and the completion list of this editor.
@@ -324,6 +327,7 @@ private:
     bool codeCompletionEnabled_ = true;
     bool textExpanderEnabled_ = false;
     bool replaceAllRunning_ = false;
+    double highlightSliceSeconds_ = 0.03;
 
     mutable std::recursive_mutex searchLock_;
     std::shared_ptr<const std::vector<KRCodeEditorSearchResult>> searchResults_;

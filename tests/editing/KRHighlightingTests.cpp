@@ -136,6 +136,7 @@ TEST(HighlightingTest, AnEditInAPartlyHighlightedTextHighlightsOnlyWhatItChanged
     for (const PartlyHighlightedEditCase& c : cases) {
         SCOPED_TRACE(c.name);
         HighlightedEditor editor(500);
+        editor.model->setHighlightSliceTimeLimit(0); // a loaded machine must not cut the slice short
         KRDocumentHighlighter& highlighter = *editor.model->highlighter();
         ASSERT_NE(highlighter.highlightLineWithNumber(20), nullptr);
         ASSERT_EQ(highlighter.firstInvalidLine(), 21u);
