@@ -4,20 +4,27 @@
 #include "foundation/KRSlabAllocator.h"
 
 #include <cstdio>
+#include <new>
 
 namespace kr {
 
 namespace {
 using Tree = KRRedBlackTree<KRDocumentLine, KRDocumentLineAugment>;
-
-KRDocumentLineRef shared(KRDocumentLine* line) {
-    return line ? line->shared_from_this() : nullptr;
-}
 } // namespace
 
+static_assert(sizeof(void*) != 8 || sizeof(KRDocumentLine) == 48, "a line object grew");
+
 KRDocumentLineRef KRDocumentLine::make(uint32_t totalLength, uint8_t delimiterLength) {
-    return std::allocate_shared<KRDocumentLine>(KRSlabAllocator<KRDocumentLine>(), totalLength,
-                                                delimiterLength);
+    void* block = KRSlabAllocator<KRDocumentLine>().allocate(1);
+    return KRDocumentLineRef(new (block) KRDocumentLine(totalLength, delimiterLength));
+}
+
+void KRDocumentLine::destroy(const KRDocumentLine* line) noexcept {
+    // The children go with it; a line in a tree is never freed, and a detached one has none, so this
+    // recurses at most a tree's height (a subtree dropped before it was linked in).
+    auto* mutableLine = const_cast<KRDocumentLine*>(line);
+    mutableLine->~KRDocumentLine();
+    KRSlabAllocator<KRDocumentLine>().deallocate(mutableLine, 1);
 }
 
 uint32_t KRDocumentLine::location() const {
@@ -29,19 +36,19 @@ uint32_t KRDocumentLine::lineNumber() const {
 }
 
 KRDocumentLineRef KRDocumentLine::nextLine() const {
-    return deleted ? nullptr : shared(Tree::next(const_cast<KRDocumentLine*>(this)));
+    return deleted ? nullptr : KRDocumentLineRef(Tree::next(const_cast<KRDocumentLine*>(this)));
 }
 
 KRDocumentLineRef KRDocumentLine::previousLine() const {
-    return deleted ? nullptr : shared(Tree::previous(const_cast<KRDocumentLine*>(this)));
+    return deleted ? nullptr : KRDocumentLineRef(Tree::previous(const_cast<KRDocumentLine*>(this)));
 }
 
 KRDocumentLineRef KRDocumentLine::leftMost() {
-    return shared(Tree::leftMost(this));
+    return KRDocumentLineRef(Tree::leftMost(this));
 }
 
 KRDocumentLineRef KRDocumentLine::rightMost() {
-    return shared(Tree::rightMost(this));
+    return KRDocumentLineRef(Tree::rightMost(this));
 }
 
 std::string KRDocumentLine::description() const {

@@ -92,7 +92,7 @@ KRDocumentLineRef KRDocumentLineTree::documentLineAtIndex(uint32_t index) const 
             continue;
         }
         if (node->left) index -= node->left->nodeTotalCount;
-        if (index == 0) return node->shared_from_this();
+        if (index == 0) return KRDocumentLineRef(node);
         index -= 1;
         node = node->right.get();
     }
@@ -102,7 +102,7 @@ KRDocumentLineRef KRDocumentLineTree::documentLineFromLocation(uint32_t location
     KRDocumentLine* node = root();
     if (!node) return nullptr;
     KR_ASSERT(location <= node->nodeTotalLength, "location <= _root.nodeTotalLength");
-    if (location == node->nodeTotalLength) return Tree::rightMost(node)->shared_from_this();
+    if (location == node->nodeTotalLength) return KRDocumentLineRef(Tree::rightMost(node));
     int64_t offset = location;
     while (true) {
         if (node->left && offset < node->left->nodeTotalLength) {
@@ -111,7 +111,7 @@ KRDocumentLineRef KRDocumentLineTree::documentLineFromLocation(uint32_t location
         }
         if (node->left) offset -= node->left->nodeTotalLength;
         offset -= node->totalLength;
-        if (offset < 0) return node->shared_from_this();
+        if (offset < 0) return KRDocumentLineRef(node);
         node = node->right.get();
     }
 }

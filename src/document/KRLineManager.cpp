@@ -6,7 +6,6 @@
 #include "foundation/KRAssert.h"
 #include "foundation/KRNotificationCenter.h"
 
-
 namespace kr {
 
 namespace {
@@ -43,7 +42,7 @@ void KRLineManager::rebuild() {
 void KRLineManager::removeLine(KRDocumentLine* line) {
     if (center().hasObservers(KRTextDocumentWillRemoveLineNotification, document_)) {
         center().post(KRTextDocumentWillRemoveLineNotification, document_,
-                      {{std::string(KRTextDocumentLineUserInfoKey), line->shared_from_this()}});
+                      {{std::string(KRTextDocumentLineUserInfoKey), KRDocumentLineRef(line)}});
     }
     uint32_t lineNumber = line->lineNumber();
     documentLineTree_->removeLine(line);
@@ -65,7 +64,7 @@ KRDocumentLineRef KRLineManager::lineInsertedAfter(KRDocumentLine* line, uint32_
 KRDocumentLine* KRLineManager::documentLineSetLineLength(KRDocumentLine* line, uint32_t length) {
     if (center().hasObservers(KRTextDocumentWillChangeLineLengthNotification, document_)) {
         center().post(KRTextDocumentWillChangeLineLengthNotification, document_,
-                      {{std::string(KRTextDocumentLineUserInfoKey), line->shared_from_this()},
+                      {{std::string(KRTextDocumentLineUserInfoKey), KRDocumentLineRef(line)},
                        {std::string(KRTextDocumentLineLengthUserInfoKey), length}});
     }
     documentLineTree_->setTotalLength(line, length);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kr;
@@ -35,7 +38,7 @@ std::vector<Node> inOrder(const KRDocumentLineTree& tree) {
 std::vector<KRDocumentLineRef> freshLines(uint32_t count) {
     std::vector<KRDocumentLineRef> lines;
     for (uint32_t i = 0; i < count; ++i)
-        lines.push_back(std::make_shared<KRDocumentLine>(i % 4 + 1, 1));
+        lines.push_back(KRDocumentLine::make(i % 4 + 1, 1));
     return lines;
 }
 
@@ -201,7 +204,7 @@ TEST(KRDocumentLineTreeTest, RandomInsertionsAndRemovalsKeepTheSequence) {
             const uint32_t length = random() % 6;
             KRDocumentLineRef inserted;
             if (random() % 4 == 0) {
-                inserted = std::make_shared<KRDocumentLine>(length);
+                inserted = KRDocumentLine::make(length);
                 tree.insertLine(inserted, lines[index].get());
             } else {
                 inserted = tree.lineInsertedAfter(lines[index].get(), length);
@@ -301,6 +304,85 @@ TEST(KRDocumentLineTreeTest, DeletedLineHasNoPosition) {
     EXPECT_EQ(lines[3]->range().location, KRNotFound);
     EXPECT_EQ(lines[3]->lineNumber(), 0u);
     EXPECT_EQ(lines[4]->lineNumber(), 4u);
+}
+
+// --- Handles ----------------------------------------------------------------------------------------
+
+// A line counts its own references: a handle made from its pointer (as the notifications and lookups
+// make them) keeps it alive alone, also past the tree that held it, and assigning a line's own child over
+// its last handle keeps the child. Under AddressSanitizer a line freed too early is a failure here.
+TEST(KRDocumentLineTreeTest, HeldLinesOutliveTheirTree) {
+    KRDocumentLineRef fromPointer;
+    {
+        auto document = std::make_unique<KRTextDocument>();
+        document->setText(u"one\ntwo\nthree");
+        KRDocumentLineRef found = document->documentLineAtIndex(1);
+        fromPointer = KRDocumentLineRef(found.get());
+        found.reset();
+        document->setText(u"other"); // the tree lets go of every old line
+        EXPECT_EQ(fromPointer->description(), "<KRDocumentLine deleted>");
+        KRDocumentLineRef kept = document->documentLineAtIndex(0);
+        document.reset();
+        EXPECT_TRUE(kept->deleted);
+        EXPECT_EQ(kept->nextLine(), nullptr);
+        EXPECT_EQ(kept->left, nullptr);
+        EXPECT_EQ(kept->right, nullptr);
+        EXPECT_EQ(kept->totalLength, 5u);
+    }
+    EXPECT_EQ(fromPointer->totalLength, 4u);
+
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        KRDocumentLineRef parent = KRDocumentLine::make(1);
+        parent->left = KRDocumentLine::make(2);
+        parent->left->left = KRDocumentLine::make(3);
+        if (move) {
+            parent = std::move(parent->left);
+        } else {
+            parent = parent->left;
+        }
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->totalLength, 2u);
+        EXPECT_EQ(parent->left->totalLength, 3u);
+        KRDocumentLineRef& self = parent;
+        parent = self;
+        parent = std::move(self);
+        EXPECT_EQ(parent->totalLength, 2u);
+    }
+}
+
+// The background highlighter's thread holds and drops lines while the editor's thread edits: copies made
+// and dropped on several threads at once, while the tree lets go of the same lines, must all be counted
+// (a lost count frees a line that is still held, or never frees it).
+TEST(KRDocumentLineTreeTest, HandlesCopiedOnSeveralThreadsAreAllCounted) {
+    KRTextDocument document;
+    document.setText(u"a\nb\nc\nd");
+    std::vector<KRDocumentLineRef> shared;
+    for (uint32_t i = 0; i < document.lineCount(); ++i)
+        shared.push_back(document.documentLineAtIndex(i));
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&shared, &go, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            std::vector<KRDocumentLineRef> mine;
+            for (int i = 0; i < 200000; ++i) {
+                mine.push_back(shared[static_cast<size_t>(i + t) % shared.size()]);
+                if (mine.size() == 8) mine.clear();
+            }
+        });
+    }
+    go.store(true);
+    document.setText(u"x"); // the tree's references go while the threads count
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const KRDocumentLineRef& line : shared) {
+        EXPECT_TRUE(line->deleted);
+        EXPECT_EQ(line->totalLength, line == shared.back() ? 1u : 2u);
+    }
+    // Each line now has one handle left: dropping it frees the line, which the leak check confirms.
+    shared.clear();
 }
 
 // --- Violated preconditions --------------------------------------------------------------------------
