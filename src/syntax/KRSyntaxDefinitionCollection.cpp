@@ -4,6 +4,7 @@
 #include "foundation/KRPaths.h"
 #include "foundation/KRPropertyListReader.h"
 #include "foundation/KRSettingsStore.h"
+#include "syntax/KRGrammarIndex.h"
 #include "syntax/KRSyntaxPreferences.h"
 #include "syntax/KRSyntaxTheme.h"
 
@@ -63,6 +64,36 @@ std::string extensionOf(const fs::path& path) {
     return extension.empty() ? extension : extension.substr(1);
 }
 
+// The key a grammar is registered under: its scope name, else its uuid when the scope name is empty.
+std::optional<std::string> registryKeyOf(const KRValue::Dictionary& dictionary) {
+    auto scope = dictionary.find("scopeName");
+    if (scope == dictionary.end() || !scope->second.isString()) return std::nullopt;
+    if (!scope->second.asString()->empty()) return *scope->second.asString();
+    auto uuid = dictionary.find("uuid");
+    if (uuid == dictionary.end() || !uuid->second.isString()) return std::nullopt;
+    return *uuid->second.asString();
+}
+
+// Reads a grammar file; logs and answers none when it is not one.
+std::optional<KRValue::Dictionary> readGrammar(const fs::path& path) {
+    KRError error;
+    std::optional<KRValue> value = KRPropertyListReader::readFile(path, &error);
+    if (!value) {
+        const bool unreadable =
+            error.domain == KRPropertyListErrorDomain &&
+            (error.code == KRPropertyListFileError || error.code == KRPropertyListTooLargeError);
+        KRLog(unreadable ? "error reading %s: %s" : "error parsing %s: %s", path.c_str(),
+              error.description.c_str());
+        return std::nullopt;
+    }
+    KRValue::Dictionary* dictionary = value->asMutableDictionary();
+    if (!dictionary) {
+        KRLog("error parsing %s: %s", path.c_str(), "the file does not hold a dictionary");
+        return std::nullopt;
+    }
+    return std::move(*dictionary);
+}
+
 } // namespace
 
 KRSyntaxDefinitionCollection::KRSyntaxDefinitionCollection(KRSettingsStore* settings)
@@ -109,6 +140,10 @@ void KRSyntaxDefinitionCollection::loadBundlesFromBasePath(const fs::path& baseP
     struct stat baseInfo;
     if (stat(basePath.c_str(), &baseInfo) != 0 || !S_ISDIR(baseInfo.st_mode)) return;
     const dev_t device = baseInfo.st_dev;
+    KRError indexError;
+    const std::optional<KRGrammarIndex> index = KRGrammarIndex::read(basePath, &indexError);
+    if (!index && !indexError.description.empty())
+        KRLog("ignoring the grammar index: %s", indexError.description.c_str());
 
     for (const auto& bundle : sortedEntries(basePath)) {
         if (!isFolderOnDevice(bundle.path(), device)) continue;
@@ -140,6 +175,13 @@ void KRSyntaxDefinitionCollection::loadBundlesFromBasePath(const fs::path& baseP
             for (const auto& file : sortedEntries(folder.path())) {
                 if (!isRegularFile(file.path())) continue;
                 if (grammars) {
+                    bool stale = false;
+                    if (const KRValue::Dictionary* summary =
+                            index ? index->summaryFor(file.path(), &stale) : nullptr) {
+                        addSyntaxDefinitionSummary(*summary, file.path());
+                        continue;
+                    }
+                    if (stale) KRLog("the grammar index is out of date for %s", file.path().c_str());
                     loadSyntaxDefinitionFile(file.path());
                 } else {
                     preferences_->loadSyntaxPreference(file.path());
@@ -152,34 +194,34 @@ void KRSyntaxDefinitionCollection::loadBundlesFromBasePath(const fs::path& baseP
 }
 
 void KRSyntaxDefinitionCollection::loadSyntaxDefinitionFile(const fs::path& path) {
-    KRError error;
-    std::optional<KRValue> value = KRPropertyListReader::readFile(path, &error);
-    if (!value) {
-        const bool unreadable =
-            error.domain == KRPropertyListErrorDomain &&
-            (error.code == KRPropertyListFileError || error.code == KRPropertyListTooLargeError);
-        KRLog(unreadable ? "error reading %s: %s" : "error parsing %s: %s", path.c_str(),
-              error.description.c_str());
-        return;
-    }
-    KRValue::Dictionary* dictionary = value->asMutableDictionary();
-    if (!dictionary) {
-        KRLog("error parsing %s: %s", path.c_str(), "the file does not hold a dictionary");
-        return;
-    }
-    addSyntaxDefinition(std::move(*dictionary));
+    if (std::optional<KRValue::Dictionary> dictionary = readGrammar(path))
+        addSyntaxDefinition(std::move(*dictionary));
 }
 
 KRSyntaxNode* KRSyntaxDefinitionCollection::addSyntaxDefinition(KRValue::Dictionary dictionary) {
-    auto scope = dictionary.find("scopeName");
-    if (scope == dictionary.end() || !scope->second.isString()) return nullptr;
-    std::string key = *scope->second.asString();
-    if (key.empty()) {
-        auto uuid = dictionary.find("uuid");
-        if (uuid == dictionary.end() || !uuid->second.isString()) return nullptr;
-        key = *uuid->second.asString();
-    }
-    auto root = std::make_shared<KRSyntaxNode>(std::move(dictionary), nullptr, this);
+    std::optional<std::string> key = registryKeyOf(dictionary);
+    if (!key) return nullptr;
+    return addRootSyntaxNode(std::move(*key),
+                             std::make_shared<KRSyntaxNode>(std::move(dictionary), nullptr, this));
+}
+
+KRSyntaxNode* KRSyntaxDefinitionCollection::addSyntaxDefinitionSummary(KRValue::Dictionary summary,
+                                                                       const fs::path& path) {
+    std::optional<std::string> key = registryKeyOf(summary);
+    if (!key) return nullptr;
+    // Runs under the root rule's lock on whichever thread uses the grammar first.
+    auto load = [path, expected = summary]() -> std::optional<KRValue::Dictionary> {
+        std::optional<KRValue::Dictionary> grammar = readGrammar(path);
+        if (grammar && KRGrammarIndex::summaryOf(*grammar) != expected)
+            KRLog("%s changed after the grammar index was made; its rules are read as they are now",
+                  path.c_str());
+        return grammar;
+    };
+    return addRootSyntaxNode(std::move(*key), std::make_shared<KRSyntaxNode>(std::move(summary), this, load));
+}
+
+KRSyntaxNode* KRSyntaxDefinitionCollection::addRootSyntaxNode(std::string key,
+                                                              std::shared_ptr<KRSyntaxNode> root) {
     KRSyntaxNode* result = root.get();
     auto [it, inserted] = syntaxDefinitions_.try_emplace(std::move(key), root);
     if (!inserted) {

@@ -21,7 +21,8 @@ class KRSettingsStore;
 // The registry of what the syntax engine loads from disk: grammars by scope name, colour themes by name
 // and the bundles' preference items. Bundles come from the user's "#Quillomat" folder, then from the
 // resource folder; a bundle whose uuid is already loaded is skipped whole. Loaded once on the main thread,
-// then only read, except for the current base grammar that "$base" includes resolve to.
+// then only read, except for the current base grammar that "$base" includes resolve to. A bundle folder's
+// grammar index (KRGrammarIndex) lets a grammar that it still describes be read whole only when first used.
 class KRSyntaxDefinitionCollection {
 public:
     using SyntaxDefinitions = std::map<std::string, std::shared_ptr<KRSyntaxNode>, std::less<>>;
@@ -46,6 +47,8 @@ public:
     // Registers one grammar from its dictionary under its "scopeName" (its "uuid" when that is empty);
     // answers the root rule, or none when the grammar has neither.
     KRSyntaxNode* addSyntaxDefinition(KRValue::Dictionary dictionary);
+    // The same from a grammar's summary, the grammar read from path when its rules are first needed.
+    KRSyntaxNode* addSyntaxDefinitionSummary(KRValue::Dictionary summary, const std::filesystem::path& path);
 
     KRSyntaxNode* rootSyntaxNodeForScopeName(std::string_view scopeName) const;
     // The injection grammars (with an "injectionSelector") that name scopeName in their "injectTo", in
@@ -69,6 +72,7 @@ public:
 
 private:
     KRSettingsStore& settings() const;
+    KRSyntaxNode* addRootSyntaxNode(std::string key, std::shared_ptr<KRSyntaxNode> root);
 
     SyntaxDefinitions syntaxDefinitions_;
     std::vector<std::shared_ptr<KRSyntaxNode>> replacedSyntaxDefinitions_;

@@ -150,7 +150,34 @@ KRSyntaxNode::KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyn
     }
 }
 
+KRSyntaxNode::KRSyntaxNode(KRValue::Dictionary summary,
+                           KRSyntaxDefinitionCollection* syntaxDefinitionCollection, GrammarLoader load)
+    : KRSyntaxNode(std::move(summary), nullptr, syntaxDefinitionCollection) {
+    if (!load) return;
+    loadGrammar_ = std::move(load);
+    didLoadGrammar_.store(false, std::memory_order_release);
+}
+
 KRSyntaxNode::~KRSyntaxNode() = default;
+
+void KRSyntaxNode::loadGrammar() {
+    // Under mutex_, before anything built from the rules: the summary held them as empty placeholders.
+    if (didLoadGrammar_.load(std::memory_order_relaxed)) return;
+    GrammarLoader load = std::move(loadGrammar_);
+    loadGrammar_ = nullptr;
+    if (std::optional<KRValue::Dictionary> grammar = load()) {
+        rawPatternsArray_.reset();
+        rawRepositoryDictionary_.reset();
+        rawInjections_.reset();
+        if (auto it = grammar->find("patterns"); it != grammar->end() && it->second.isArray())
+            rawPatternsArray_ = std::move(*it->second.asMutableArray());
+        if (auto it = grammar->find("repository"); it != grammar->end() && it->second.isDictionary())
+            rawRepositoryDictionary_ = std::move(*it->second.asMutableDictionary());
+        if (auto it = grammar->find("injections"); it != grammar->end() && it->second.isDictionary())
+            rawInjections_ = std::move(*it->second.asMutableDictionary());
+    }
+    didLoadGrammar_.store(true, std::memory_order_release);
+}
 
 std::string KRSyntaxNode::description() {
     std::string text = "<KRSyntaxNode";
@@ -212,6 +239,7 @@ KRSyntaxNode* KRSyntaxNode::repositoryScopeForNestedRules() {
 void KRSyntaxNode::parsePatterns() {
     std::lock_guard lock(mutex_);
     if (didParsePatterns_.load(std::memory_order_relaxed)) return;
+    loadGrammar();
     if (rawPatternsArray_) {
         Patterns patterns;
         for (KRValue& entry : *rawPatternsArray_) {
@@ -231,6 +259,7 @@ void KRSyntaxNode::parsePatterns() {
 void KRSyntaxNode::parseRepository() {
     std::lock_guard lock(mutex_);
     if (didParseRepository_.load(std::memory_order_relaxed)) return;
+    loadGrammar();
     if (rawRepositoryDictionary_) {
         Repository repository;
         for (auto& [key, value] : *rawRepositoryDictionary_) {
@@ -282,6 +311,7 @@ const KRSyntaxNode::Injections& KRSyntaxNode::injections() {
     if (didParseInjections_.load(std::memory_order_acquire)) return injections_;
     std::lock_guard lock(mutex_);
     if (didParseInjections_.load(std::memory_order_relaxed)) return injections_;
+    loadGrammar();
     if (rawInjections_) {
         for (auto& [selector, value] : *rawInjections_) {
             KRValue::Dictionary* dictionary = value.asMutableDictionary();

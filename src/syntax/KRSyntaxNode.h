@@ -6,6 +6,7 @@
 #include "syntax/KRSyntaxRule.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,13 @@ public:
     KRSyntaxNode(KRValue::Dictionary dictionary, KRSyntaxNode* rootSyntaxNode,
                  KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
                  KRSyntaxNode* repositoryScope = nullptr);
+    // The whole grammar behind a summary; none when it can no longer be read.
+    using GrammarLoader = std::function<std::optional<KRValue::Dictionary>()>;
+    // A grammar's root rule built from its summary (KRGrammarIndex::summaryOf), so that the grammar is
+    // read whole only when used: the rules, repository and injections come from load the first time any of
+    // them is asked for, under the rule's lock, so threads using the grammar first at once wait for one read.
+    KRSyntaxNode(KRValue::Dictionary summary, KRSyntaxDefinitionCollection* syntaxDefinitionCollection,
+                 GrammarLoader load);
     ~KRSyntaxNode() override;
 
     KRSyntaxNode* node() override { return this; }
@@ -111,6 +119,8 @@ public:
     bool didParsePatterns() const { return didParsePatterns_.load(std::memory_order_acquire); }
     bool didParseRepository() const { return didParseRepository_.load(std::memory_order_acquire); }
     bool didCompileExpressions() const { return didCompileExpressions_.load(std::memory_order_acquire); }
+    // False while a root built from a summary has not read its grammar yet.
+    bool didLoadGrammar() const { return didLoadGrammar_.load(std::memory_order_acquire); }
 
     // Rewrites the first alternation of plain words that stands alone (at the start or after "(" or "(?:",
     // up to the end or ")") into a prefix tree: if|in|int becomes i(?:f|n(?:t)?). The rewritten
@@ -133,10 +143,13 @@ private:
     void parsePatterns();
     void parseRepository();
     void compileExpressions();
+    void loadGrammar();
 
     std::atomic<bool> didParsePatterns_{false};
     std::atomic<bool> didParseRepository_{false};
     std::atomic<bool> didCompileExpressions_{false};
+    std::atomic<bool> didLoadGrammar_{true};
+    GrammarLoader loadGrammar_;
     KRSyntaxNode* rootSyntaxNode_;
     KRSyntaxDefinitionCollection* syntaxDefinitionCollection_;
     KRSyntaxNode* enclosingRepositoryScope_;

@@ -89,6 +89,10 @@ TEST_F(KRResourceFolderBuilderTest, BuildsAFolderTheEditorLoadsAndReportsWhatItL
     ASSERT_NE(toy, nullptr);
     EXPECT_EQ(toy->scopeName(), "source.toy");
     EXPECT_EQ(collection.guessSyntaxNodeForFile("program.toy"), toy);
+    // Known from the grammar index written beside the bundles, read whole only when used.
+    EXPECT_FALSE(toy->didLoadGrammar());
+    ASSERT_NE(toy->patterns(), nullptr);
+    EXPECT_TRUE(toy->didLoadGrammar());
     ASSERT_EQ(collection.themes().size(), 2u);
     const KRSyntaxTheme& night = *collection.themes().at("Night");
     EXPECT_TRUE(night.isDark());

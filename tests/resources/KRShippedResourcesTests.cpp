@@ -97,7 +97,46 @@ TEST_F(KRShippedResourcesTest, LoadingCompilesNothingUntilAFileNeedsIt) {
         EXPECT_FALSE(node->didParsePatterns()) << scope;
         EXPECT_FALSE(node->didParseRepository()) << scope;
         EXPECT_FALSE(node->didCompileExpressions()) << scope;
+        EXPECT_FALSE(node->didLoadGrammar()) << scope; // the grammar index describes every shipped one
     }
+}
+
+TEST_F(KRShippedResourcesTest, TheGrammarIndexRegistersEveryGrammarAsReadingItWholeDoes) {
+    // The bundles without their index, read whole at loading.
+    const fs::path copy = *root / "unindexed";
+    fs::create_directories(*root);
+    fs::copy(KRPaths::resourceFolder() / "Bundles", copy, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(copy / "GrammarIndex.json"));
+    KRSyntaxDefinitionCollection whole(settings);
+    whole.loadBundlesFromBasePath(copy);
+    KRSyntaxDefinitionCollection indexed(settings);
+    indexed.loadBundlesFromBasePath(KRPaths::resourceFolder() / "Bundles");
+    ASSERT_EQ(indexed.syntaxDefinitions().size(), whole.syntaxDefinitions().size());
+    for (const auto& [scope, expected] : whole.syntaxDefinitions()) {
+        KRSyntaxNode* node = indexed.rootSyntaxNodeForScopeName(scope);
+        ASSERT_NE(node, nullptr) << scope;
+        EXPECT_FALSE(node->didLoadGrammar()) << scope;
+        EXPECT_EQ(node->name(), expected->name()) << scope;
+        EXPECT_EQ(node->uuid(), expected->uuid()) << scope;
+        EXPECT_EQ(node->fileTypes(), expected->fileTypes()) << scope;
+        EXPECT_EQ(node->injectionSelector(), expected->injectionSelector()) << scope;
+        EXPECT_EQ(node->injectTo(), expected->injectTo()) << scope;
+        EXPECT_EQ(node->repositoryScopeForNestedRules() == node,
+                  expected->repositoryScopeForNestedRules() == expected.get())
+            << scope;
+        // The rules read on first use are the file's.
+        const auto count = [](const auto* rules) { return rules ? rules->size() : size_t(-1); };
+        EXPECT_EQ(count(node->patterns()), count(expected->patterns())) << scope;
+        EXPECT_EQ(count(node->repository()), count(expected->repository())) << scope;
+        EXPECT_EQ(node->injections().size(), expected->injections().size()) << scope;
+        EXPECT_TRUE(node->didLoadGrammar()) << scope;
+    }
+    const auto guess = [](const KRSyntaxDefinitionCollection& collection, const char* file) {
+        KRSyntaxNode* node = collection.guessSyntaxNodeForFile(file);
+        return node ? node->scopeName() : std::nullopt;
+    };
+    for (const char* file : {"main.c", "app.ts", "notes.md", "Makefile", "index.html", "notes.txt"})
+        EXPECT_EQ(guess(indexed, file), guess(whole, file)) << file;
 }
 
 TEST_F(KRShippedResourcesTest, EveryThemeHasTheEditorsColoursAndStyles) {

@@ -6,6 +6,7 @@
 #include "foundation/KRJSON.h"
 #include "foundation/KRPropertyListReader.h"
 #include "foundation/KRPropertyListWriter.h"
+#include "syntax/KRGrammarIndex.h"
 
 #include <algorithm>
 #include <fstream>
@@ -176,6 +177,11 @@ bool KRResourceFolderBuilder::buildInto(const fs::path& partial, const Options& 
         if (!addThemes(options.themePackage, partial, report, error)) return false;
     } else {
         report.notes.push_back("no theme package at " + options.themePackage.string());
+    }
+    // Last, so that it records the grammar files as they stay.
+    if (const fs::path bundles = partial / "Bundles"; fs::is_directory(bundles, code)) {
+        if (!writeFile(bundles / KRGrammarIndex::fileName, KRGrammarIndex::indexText(bundles), error))
+            return false;
     }
 
     // Swap the new folder in; the old one stays in place until the new one is ready.

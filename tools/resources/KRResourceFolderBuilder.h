@@ -10,7 +10,8 @@ namespace kr {
 
 // Builds the application's resource folder: our own resources copied as they are, then one bundle per
 // published grammar under "Bundles" and one theme file per published theme under "Themes", with the
-// collections' licence files under "Licenses". Our own files win over converted ones of the same name.
+// collections' licence files under "Licenses", and the grammar index of "Bundles" (KRGrammarIndex). Our
+// own files win over converted ones of the same name.
 // The folder is made beside the output and swapped in at the end, so a failed build leaves the previous
 // folder as it was.
 class KRResourceFolderBuilder {
