@@ -180,6 +180,9 @@ std::u32string KRUTF8ToCodePoints(std::string_view text) {
 }
 
 std::u16string KRUTF8ToUTF16(std::string_view text) {
+    // Nearly all text is well formed and takes the decoder that goes eight ASCII bytes at a time; only
+    // the rest needs the repairing walk below.
+    if (std::optional<std::u16string> decoded = KRStrictUTF8ToUTF16(text)) return std::move(*decoded);
     std::u16string result;
     result.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
