@@ -416,10 +416,16 @@ std::string KRRegexRequiredText::description() const {
 
 bool KRRegexRequiredText::mayMatchIn(std::string_view subject) const {
     if (clauses_.empty()) return true;
-    if (ignoresCase_ && std::any_of(subject.begin(), subject.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return true;
+    KRBytePairSet pairs;
+    pairs.reset(subject);
+    return mayMatchIn(subject, pairs);
+}
+
+bool KRRegexRequiredText::mayMatchIn(std::string_view subject, const KRBytePairSet& pairs) const {
+    if (clauses_.empty()) return true;
+    if (ignoresCase_ && !pairs.isASCII()) return true;
     const auto holds = [&](const std::string& text) {
+        if (!pairs.mayHold(text)) return false;
         if (!ignoresCase_) return memmem(subject.data(), subject.size(), text.data(), text.size()) != nullptr;
         const char first = text[0];
         const char firstUpper = (first >= 'a' && first <= 'z') ? char(first - 'a' + 'A') : first;

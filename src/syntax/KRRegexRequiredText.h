@@ -1,5 +1,7 @@
 #pragma once
 
+#include "syntax/KRBytePairSet.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,9 @@ public:
     // subjects: Unicode case folding lets other characters stand for ASCII letters ("K" for "k", the
     // ligature "ﬁ" for "fi").
     bool mayMatchIn(std::string_view subject) const;
+    // The same, with subject's byte pairs worked out before: most texts are ruled out by them alone, and a
+    // caller asking for many expressions about one subject works them out once.
+    bool mayMatchIn(std::string_view subject, const KRBytePairSet& pairs) const;
 
 private:
     std::vector<Clause> clauses_;

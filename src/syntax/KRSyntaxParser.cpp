@@ -838,38 +838,47 @@ const KRSyntaxParser::RuleSet::Narrowed* KRSyntaxParser::narrowedFor(const RuleS
     if (rules.narrowedLine == lineGeneration_) return rules.lineNarrowed;
     rules.narrowedLine = lineGeneration_;
     rules.lineNarrowed = nullptr;
-    // Which rules may match, as a key of one character per rule.
-    static thread_local std::string key;
-    key.assign(rules.entries.size(), '1');
-    bool all = true;
-    for (size_t index = 0; index < rules.entries.size(); ++index) {
+    if (rules.narrowable.empty()) return nullptr;
+    static thread_local std::vector<uint64_t> leftOut;
+    leftOut.assign((rules.entries.size() + 63) / 64, 0);
+    bool any = false;
+    for (uint32_t index : rules.narrowable) {
         const RuleSetEntry& entry = rules.entries[index];
         const KRRegularExpression& expression = entry.isBegin ? *entry.node->begin() : *entry.node->match();
-        if (expression.requiredText().clauses().empty() ||
-            lineMayMatch(cachedSearchFor(expression, false), expression))
-            continue;
-        key[index] = '0';
-        all = false;
+        if (lineMayMatch(cachedSearchFor(expression, false), expression)) continue;
+        leftOut[index / 64] |= uint64_t(1) << (index % 64);
+        any = true;
     }
-    if (all) return nullptr;
-    auto it = rules.narrowed.find(key);
+    if (!any) return nullptr;
+    auto it = std::find_if(rules.narrowed.begin(), rules.narrowed.end(),
+                           [&](const RuleSet::Narrowed& narrowed) { return narrowed.leftOut == leftOut; });
     if (it == rules.narrowed.end()) {
-        if (rules.narrowed.size() >= kMaximumNarrowedSets) rules.narrowed.clear();
         RuleSet::Narrowed narrowed;
+        narrowed.leftOut = leftOut;
         std::vector<const KRRegularExpression*> expressions;
-        for (size_t index = 0; index < rules.entries.size(); ++index) {
-            if (key[index] == '0') continue;
+        for (uint32_t index = 0; index < rules.entries.size(); ++index) {
+            if ((leftOut[index / 64] >> (index % 64)) & 1) continue;
             const RuleSetEntry& entry = rules.entries[index];
-            narrowed.entries.push_back(uint32_t(index));
+            narrowed.entries.push_back(index);
             expressions.push_back(entry.isBegin ? entry.node->begin() : entry.node->match());
         }
         if (!expressions.empty()) {
             narrowed.set = KRRegexSet::make(expressions);
             if (!narrowed.set) return nullptr; // the whole set, which the library took
         }
-        it = rules.narrowed.emplace(key, std::move(narrowed)).first;
+        if (rules.narrowed.size() < kMaximumNarrowedSets) {
+            rules.narrowed.push_back(std::move(narrowed));
+            it = rules.narrowed.end() - 1;
+        } else {
+            it = std::min_element(rules.narrowed.begin(), rules.narrowed.end(),
+                                  [](const RuleSet::Narrowed& a, const RuleSet::Narrowed& b) {
+                                      return a.lastUsed < b.lastUsed;
+                                  });
+            *it = std::move(narrowed);
+        }
     }
-    rules.lineNarrowed = &it->second;
+    it->lastUsed = ++narrowedUses_;
+    rules.lineNarrowed = &*it;
     return rules.lineNarrowed;
 }
 
@@ -916,6 +925,9 @@ KRSyntaxParser::ruleSetFor(KRSyntaxNode* node, const std::vector<const KRSyntaxI
         for (const RuleSetEntry& entry : rules.entries)
             expressions.push_back(entry.isBegin ? entry.node->begin() : entry.node->match());
         rules.set = KRRegexSet::make(expressions);
+        for (uint32_t index = 0; index < expressions.size(); ++index) {
+            if (!expressions[index]->requiredText().clauses().empty()) rules.narrowable.push_back(index);
+        }
     } else if (injections) {
         // The rules of the injections that apply, in the order they win ties: "L:" ones, then the others.
         for (const KRSyntaxInjection* injection : *injections) {
@@ -1044,7 +1056,12 @@ bool KRSyntaxParser::lineMayMatch(CachedSearch& cached, const KRRegularExpressio
     // Most injected rules need a text that most lines lack: one look per line spares every search.
     if (cached.checkedLine != lineGeneration_) {
         cached.checkedLine = lineGeneration_;
-        cached.lineMayMatch = expression.requiredText().mayMatchIn(line_.text());
+        const KRRegexRequiredText& required = expression.requiredText();
+        if (!required.clauses().empty() && linePairsLine_ != lineGeneration_) {
+            linePairs_.reset(line_.text());
+            linePairsLine_ = lineGeneration_;
+        }
+        cached.lineMayMatch = required.clauses().empty() || required.mayMatchIn(line_.text(), linePairs_);
     }
     return cached.lineMayMatch;
 }

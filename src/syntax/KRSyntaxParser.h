@@ -1,5 +1,6 @@
 #pragma once
 
+#include "syntax/KRBytePairSet.h"
 #include "syntax/KRRegexSet.h"
 #include "syntax/KRRegularExpression.h"
 #include "syntax/KRScopePathTable.h"
@@ -156,16 +157,20 @@ private:
         // Of the injected rules, those whose expressions may match in the line last searched.
         mutable uint64_t candidatesLine = 0;
         mutable std::vector<uint32_t> candidates;
+        // The entries whose expressions need a text in the line: only they can be left out of a line's set.
+        std::vector<uint32_t> narrowable;
         // The set narrowed to the rules that may match in the line last searched (none: the whole set),
-        // and the narrowed sets made so far by which rules they hold: a line holds the texts of few of a
-        // context's rules, and the same few come back line after line.
+        // and the narrowed sets made so far, told apart by which rules they leave out: a line holds the
+        // texts of few of a context's rules, and the same few come back line after line.
         struct Narrowed {
+            std::vector<uint64_t> leftOut;   // a bit per entry
             std::unique_ptr<KRRegexSet> set; // none when no rule may match
             std::vector<uint32_t> entries;   // the index in entries of each of the set's expressions
+            uint64_t lastUsed = 0;
         };
         mutable uint64_t narrowedLine = 0;
         mutable const Narrowed* lineNarrowed = nullptr;
-        mutable std::unordered_map<std::string, Narrowed> narrowed;
+        mutable std::vector<Narrowed> narrowed;
     };
     struct BuiltEndExpression {
         const KRSyntaxNode* node;
@@ -237,7 +242,8 @@ private:
     // The rule set narrowed to the rules that may match in the current line; none: the whole set.
     const RuleSet::Narrowed* narrowedFor(const RuleSet& rules);
     // Each set holds a match region per expression: more sets per context cost memory (hundreds of sets
-    // of the C grammar's rules took 11 MB on the SQLite amalgamation) for little speed.
+    // of the C grammar's rules took 11 MB on the SQLite amalgamation) for little speed. The set used
+    // longest ago makes room for a new one.
     static constexpr size_t kMaximumNarrowedSets = 16;
     // Notes what a rule list depended on besides the stack, for the line memo.
     bool noteRuleSetDependencies(const RuleSet& rules);
@@ -346,6 +352,11 @@ private:
     // The line the kept searches were made in; each also notes the end of its subject (a capture tokenized
     // again ends before the line).
     uint64_t lineGeneration_ = 0;
+    // The byte pairs of the line, worked out when the line is first asked whether it holds a text.
+    KRBytePairSet linePairs_;
+    uint64_t linePairsLine_ = 0;
+    // Counts narrowed sets taken, to tell which was used longest ago.
+    uint64_t narrowedUses_ = 0;
     std::vector<std::unique_ptr<KRRegexRegion>> spareRegions_;
     std::vector<const KRSyntaxNode*> visitedContainers_;
     std::unordered_map<RuleSetKey, RuleSet, RuleSetKeyHash> ruleSets_;

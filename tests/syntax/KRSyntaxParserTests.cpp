@@ -143,6 +143,33 @@ TEST_P(KRSyntaxParserTest, RulesALineCannotMatchAreLeftOutAndTheRestKeepTheirOrd
               "str[i f] kw[if]\n");
 }
 
+// Lines that leave out more combinations of rules than a context keeps narrowed sets for, and come back to
+// earlier ones: a set dropped or reused for the wrong combination shows as a wrong or missing name. The
+// first rule ties with "w1" where "w1w2" stands, and wins only in the lines that hold it.
+TEST_P(KRSyntaxParserTest, ManyCombinationsOfRulesLeftOutKeepTheirOwnSets) {
+    std::string grammar = R"~({"scopeName": "source.a", "patterns": [{"match": "w1w2", "name": "pair"})~";
+    for (int rule = 0; rule < 6; ++rule) {
+        const std::string number = std::to_string(rule);
+        grammar += R"~(, {"match": "w)~" + number + R"~(", "name": "r)~" + number + R"~("})~";
+    }
+    grammar += "]}";
+    std::string text, expected;
+    // 40 combinations, then the first ten again, which the sets made since have pushed out.
+    for (int n = 0; n < 50; ++n) {
+        const int combination = (n % 40) * 37 % 64;
+        for (int rule = 0; rule < 6; ++rule) {
+            if (!(combination >> rule & 1)) continue;
+            const std::string word = "w" + std::to_string(rule);
+            const bool pair = rule == 1 && (combination & 4) && n % 3 == 0;
+            text += pair ? "w1w2 " : word + " ";
+            expected += pair ? "pair[w1w2] " : "r" + std::to_string(rule) + "[" + word + "] ";
+        }
+        text += "x\n";
+        expected += "x\n";
+    }
+    EXPECT_EQ(marked(grammar, text), expected);
+}
+
 TEST_P(KRSyntaxParserTest, TheEndWinsATieUnlessItIsAppliedLast) {
     const std::vector<Case> cases = {
         {"end wins",
