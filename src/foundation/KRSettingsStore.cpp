@@ -109,6 +109,11 @@ KRValue::Dictionary KRSettingsStore::dictionaryRepresentation() const {
 
 bool KRSettingsStore::setObject(KRValue value, std::string_view key, KRError* error) {
     std::lock_guard lock(mutex_);
+    // A value the file already holds is not written again (starting sets several): no flush for nothing.
+    if (!unsaved_ && !keepUnreadableFile_) {
+        auto found = values_.find(key);
+        if (found != values_.end() && found->second == value) return true;
+    }
     values_.insert_or_assign(std::string(key), std::move(value));
     return persist(error);
 }
@@ -128,6 +133,7 @@ bool KRSettingsStore::persist(KRError* error) {
     bool written = KRPaths::ensureFolder(file_.parent_path(), &failure) &&
                    (!keepUnreadableFile_ || keepAside(file_, &failure)) &&
                    KRWriteFileAtomically(file_, KRJSON::write(KRValue(values_)), &failure);
+    unsaved_ = !written;
     if (!written) {
         KRLog("settings not saved: %s", failure.description.c_str());
         if (error) *error = std::move(failure);

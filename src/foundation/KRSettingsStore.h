@@ -42,6 +42,7 @@ public:
 
     // Stores the value under key and writes the file. When writing fails the change stays in effect for
     // this run, the file keeps its previous contents, and false comes back with the error (also logged).
+    // A value equal to the one stored is written only while the file lacks an earlier change.
     bool setObject(KRValue value, std::string_view key, KRError* error = nullptr);
 
     // Removes key and writes the file; removing a missing key writes nothing and succeeds.
@@ -54,6 +55,7 @@ private:
     mutable std::mutex mutex_;
     KRValue::Dictionary values_;
     bool keepUnreadableFile_ = false; // the file at start could not be used and is not yet kept aside
+    bool unsaved_ = false;            // the last write failed: the file lacks a change
 };
 
 } // namespace kr

@@ -118,6 +118,35 @@ TEST(KRSettingsStoreTest, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(KRSettingsStore(file).stringForKey("large")->size(), 100'000u);
 }
 
+TEST(KRSettingsStoreTest, AnUnchangedValueIsWrittenAgainOnlyWhileTheFileLacksAChange) {
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder / "settings.json";
+    // Every write puts a new file in place: another inode, while the old one still exists.
+    const auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(file.c_str(), &info), 0);
+        return info.st_ino;
+    };
+    KRSettingsStore store(file);
+    ASSERT_TRUE(store.setObject(sampleConnection(), "connection"));
+    const ino_t written = inode();
+    ASSERT_TRUE(store.setObject(sampleConnection(), "connection"));
+    EXPECT_EQ(inode(), written);
+    ASSERT_TRUE(store.setObject(KRValue(21), "connection"));
+    EXPECT_NE(inode(), written);
+
+    const std::string large(100'000, 'x');
+    {
+        LogCapture log;
+        const KRFileSizeLimit full(4096);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(store.setObject(KRValue(large), "large"));
+    }
+    // The same value again: this time it has to reach the file.
+    ASSERT_TRUE(store.setObject(KRValue(large), "large"));
+    EXPECT_EQ(KRSettingsStore(file).stringForKey("large"), large);
+}
+
 TEST(KRSettingsStoreTest, ReadOnlyFolderLeavesTheOldFileIntact) {
     TemporaryFolder folder;
     const std::filesystem::path file = folder / "settings.json";
