@@ -252,7 +252,7 @@ int runHighlightCommand(std::span<char* const> arguments) {
         }
         if (content > position)
             renderer.text(KRUTF16ToUTF8(text.substr(position, content - position)), plain);
-        renderer.endLine(line->delimiterLength > 0);
+        renderer.endLine(line->delimiterLength() > 0);
     }
     renderer.end();
     return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;

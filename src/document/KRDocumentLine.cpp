@@ -1,6 +1,7 @@
 #include "document/KRDocumentLine.h"
 
 #include "document/KRDocumentLineTree.h"
+#include "document/KRTextStorage.h"
 #include "foundation/KRSlabAllocator.h"
 
 #include <cstdio>
@@ -12,7 +13,8 @@ namespace {
 using Tree = KRRedBlackTree<KRDocumentLine, KRDocumentLineAugment>;
 } // namespace
 
-static_assert(sizeof(void*) != 8 || sizeof(KRDocumentLine) == 48, "a line object grew");
+static_assert(sizeof(void*) != 8 || sizeof(KRDocumentLine) == 40, "a line object grew");
+static_assert(KRTextStorage::kMaximumLength < (uint32_t{1} << 31), "lengths are stored in 31 bits");
 
 KRDocumentLineRef KRDocumentLine::make(uint32_t totalLength, uint8_t delimiterLength) {
     void* block = KRSlabAllocator<KRDocumentLine>().allocate(1);
@@ -59,7 +61,7 @@ std::string KRDocumentLine::description() const {
                   "<KRDocumentLine lineNumber:%lu, range:{%lu, %lu}, totalLength:%lu, delimiterLength:%lu>",
                   static_cast<unsigned long>(lineNumber()), static_cast<unsigned long>(r.location),
                   static_cast<unsigned long>(r.length), static_cast<unsigned long>(totalLength),
-                  static_cast<unsigned long>(delimiterLength));
+                  static_cast<unsigned long>(delimiterLength()));
     return buffer;
 }
 

@@ -27,25 +27,31 @@ public:
     KRDocumentLine(const KRDocumentLine&) = delete;
     KRDocumentLine& operator=(const KRDocumentLine&) = delete;
 
-    // Links first, then the numbers, then the flags: no padding between them, since a large file has
-    // millions of lines (48 bytes each).
+    // Links first, then four 32-bit words with the flags in spare top bits, since a large file has millions
+    // of lines (40 bytes each): lengths fit in 31 bits, as a text holds fewer than 2^31 units.
     KRDocumentLineRef left;
     KRDocumentLineRef right;
     KRDocumentLine* parent = nullptr;
-    uint32_t totalLength = 0; // including the delimiter
+    uint32_t totalLength : 31 = 0; // including the delimiter
+    bool color : 1 = false;        // true: red
     uint32_t nodeTotalCount = 1;
-    uint32_t nodeTotalLength = 0;
+    uint32_t nodeTotalLength : 31 = 0;
+    bool deleted : 1 = false;
 
-private:
-    // Atomic: the background highlighter's thread holds lines too.
-    mutable std::atomic<uint32_t> references_{0};
+    uint8_t delimiterLength() const {
+        return static_cast<uint8_t>(referencesAndDelimiter_.load(std::memory_order_relaxed) >>
+                                    kDelimiterShift);
+    }
+    // Other threads may count references meanwhile; the count's bits are left as they are.
+    void setDelimiterLength(uint8_t length) {
+        uint32_t word = referencesAndDelimiter_.load(std::memory_order_relaxed);
+        while (!referencesAndDelimiter_.compare_exchange_weak(
+            word, (word & kReferenceMask) | (uint32_t{length} << kDelimiterShift),
+            std::memory_order_relaxed)) {
+        }
+    }
 
-public:
-    uint8_t delimiterLength = 0;
-    bool deleted = false;
-    bool color = false; // true: red
-
-    uint32_t length() const { return totalLength - delimiterLength; }
+    uint32_t length() const { return totalLength - delimiterLength(); }
     // Offset of the line's first character; KRNotFound for a deleted line.
     uint32_t location() const;
     KRRange range() const { return {location(), length()}; }
@@ -62,18 +68,28 @@ public:
     // Resets the node to a lone line of its current length, ready to be linked into a tree.
     void prepareAsSingleNode();
 
-    void retainReference() const noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+    void retainReference() const noexcept { referencesAndDelimiter_.fetch_add(1, std::memory_order_relaxed); }
     // The last release frees the line; acquire-release so that every write through another handle is
     // done before it goes.
     void releaseReference() const noexcept {
-        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(this);
+        if ((referencesAndDelimiter_.fetch_sub(1, std::memory_order_acq_rel) & kReferenceMask) == 1)
+            destroy(this);
     }
 
 private:
+    // The reference count below, the delimiter's length in the top two bits: a line is never held a
+    // billion times (its handles alone would fill 8 GB).
+    static constexpr uint32_t kDelimiterShift = 30;
+    static constexpr uint32_t kReferenceMask = (uint32_t{1} << kDelimiterShift) - 1;
+
     KRDocumentLine(uint32_t totalLength, uint8_t delimiterLength)
-        : totalLength(totalLength), nodeTotalLength(totalLength), delimiterLength(delimiterLength) {}
+        : totalLength(totalLength), nodeTotalLength(totalLength),
+          referencesAndDelimiter_(uint32_t{delimiterLength} << kDelimiterShift) {}
     ~KRDocumentLine() = default;
     static void destroy(const KRDocumentLine* line) noexcept;
+
+    // Atomic: the background highlighter's thread holds lines too.
+    mutable std::atomic<uint32_t> referencesAndDelimiter_;
 };
 
 } // namespace kr

@@ -29,7 +29,7 @@ bool KRDocumentLineAugment::consistent(const KRDocumentLine* line) {
         length += child->nodeTotalLength;
     }
     return !line->deleted && count == line->nodeTotalCount && length == line->nodeTotalLength &&
-           line->delimiterLength <= 2 && line->delimiterLength <= line->totalLength;
+           line->delimiterLength() <= 2 && line->delimiterLength() <= line->totalLength;
 }
 
 KRDocumentLineTree::KRDocumentLineTree(KRTextDocument* textDocument) : textDocument_(textDocument) {

@@ -91,12 +91,12 @@ KRDocumentLine* KRLineManager::documentLineSetLineLength(KRDocumentLine* line, u
             delimiter = 1;
         }
     }
-    line->delimiterLength = delimiter;
+    line->setDelimiterLength(delimiter);
     return line;
 }
 
 bool KRLineManager::endsWithLineBreak(const KRDocumentLine* line, uint32_t lineLocation) const {
-    if (line->delimiterLength > 0) return true;
+    if (line->delimiterLength() > 0) return true;
     if (line->totalLength == 0) return false;
     return KRIsLineBreakCharacter(document_->completeText().at(lineLocation + line->totalLength - 1));
 }
@@ -115,7 +115,7 @@ void KRLineManager::removeRange(KRRange range) {
 
     if (location > lineLocation + line->length()) {
         // The range starts between the CR and the LF of this line's delimiter.
-        KR_ASSERT(line->delimiterLength == 2, "line.delimiterLength == 2");
+        KR_ASSERT(line->delimiterLength() == 2, "line.delimiterLength == 2");
         documentLineSetLineLength(line, line->totalLength - 1);
         if (remaining > 1) {
             removeRange({location, remaining - 1});
@@ -168,7 +168,7 @@ void KRLineManager::insertText(std::u16string_view text, uint32_t location) {
         line = lineRef.get();
     } else if (location > lineLocation + line->length()) {
         // Between the CR and the LF: the CR stays, the LF becomes a line that the text is put before.
-        KR_ASSERT(line->delimiterLength == 2, "line.delimiterLength == 2");
+        KR_ASSERT(line->delimiterLength() == 2, "line.delimiterLength == 2");
         documentLineSetLineLength(line, line->totalLength - 1);
         KRDocumentLineRef lineFeed = lineInsertedAfter(line, 1);
         line = documentLineSetLineLength(lineFeed.get(), 1);

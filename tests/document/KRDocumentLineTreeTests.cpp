@@ -283,9 +283,9 @@ TEST(KRDocumentLineTreeTest, CheckInvariantsReportsBrokenTrees) {
     EXPECT_EQ(tree.checkInvariants(), "wrong subtree values");
     inner->nodeTotalCount -= 1;
 
-    inner->left->delimiterLength = 3;
+    inner->left->setDelimiterLength(3);
     EXPECT_EQ(tree.checkInvariants(), "wrong subtree values");
-    inner->left->delimiterLength = 1;
+    inner->left->setDelimiterLength(1);
 
     KRDocumentLine* parent = inner->left->parent;
     inner->left->parent = root;
@@ -352,8 +352,9 @@ TEST(KRDocumentLineTreeTest, HeldLinesOutliveTheirTree) {
 }
 
 // The background highlighter's thread holds and drops lines while the editor's thread edits: copies made
-// and dropped on several threads at once, while the tree lets go of the same lines, must all be counted
-// (a lost count frees a line that is still held, or never frees it).
+// and dropped on several threads at once, while the tree lets go of the same lines and their delimiters
+// change (stored beside the count), must all be counted (a lost count frees a line that is still held,
+// or never frees it) and leave the delimiters as set.
 TEST(KRDocumentLineTreeTest, HandlesCopiedOnSeveralThreadsAreAllCounted) {
     KRTextDocument document;
     document.setText(u"a\nb\nc\nd");
@@ -375,11 +376,15 @@ TEST(KRDocumentLineTreeTest, HandlesCopiedOnSeveralThreadsAreAllCounted) {
     }
     go.store(true);
     document.setText(u"x"); // the tree's references go while the threads count
+    for (int i = 0; i < 100000; ++i)
+        shared[static_cast<size_t>(i) % shared.size()]->setDelimiterLength(static_cast<uint8_t>(i % 3));
     for (std::thread& thread : threads)
         thread.join();
-    for (const KRDocumentLineRef& line : shared) {
+    for (size_t i = 0; i < shared.size(); ++i) {
+        const KRDocumentLineRef& line = shared[i];
         EXPECT_TRUE(line->deleted);
-        EXPECT_EQ(line->totalLength, line == shared.back() ? 1u : 2u);
+        EXPECT_EQ(line->totalLength, i + 1 == shared.size() ? 1u : 2u);
+        EXPECT_EQ(line->delimiterLength(), (100000 - shared.size() + i) % 3);
     }
     // Each line now has one handle left: dropping it frees the line, which the leak check confirms.
     shared.clear();

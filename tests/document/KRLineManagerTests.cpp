@@ -240,7 +240,7 @@ TEST(KRLineManagerTest, SettingALengthRecomputesTheDelimiterFromTheText) {
         SCOPED_TRACE(step.length);
         manager.documentLineSetLineLength(line.get(), step.length);
         EXPECT_EQ(line->totalLength, step.length);
-        EXPECT_EQ(line->delimiterLength, step.delimiter);
+        EXPECT_EQ(line->delimiterLength(), step.delimiter);
         EXPECT_EQ(f.document.lineTree().root()->nodeTotalLength, step.length + 2);
         EXPECT_EQ(f.document.lineTree().checkInvariants(), "");
     }
@@ -458,7 +458,7 @@ TEST(KRLineManagerTest, RemovedLinesAreMarkedDeletedAndAnswerNoPositions) {
     EXPECT_EQ(second->nextLine(), nullptr);
     EXPECT_EQ(second->previousLine(), nullptr);
     EXPECT_EQ(second->totalLength, 3u); // its last lengths stay
-    EXPECT_EQ(second->delimiterLength, 1u);
+    EXPECT_EQ(second->delimiterLength(), 1u);
     EXPECT_EQ(second->description(), "<KRDocumentLine deleted>");
     EXPECT_EQ(f.document.indexOfDocumentLine(second.get()), 0u);
     EXPECT_EQ(f.document.locationOfDocumentLine(second.get()), 0u);

@@ -299,7 +299,7 @@ private:
             SCOPED_TRACE("line " + std::to_string(i + 1));
             const KRDocumentLineRef& line = lines[i];
             ASSERT_EQ(line->totalLength, expected[i].total);
-            ASSERT_EQ(line->delimiterLength, expected[i].delimiter);
+            ASSERT_EQ(line->delimiterLength(), expected[i].delimiter);
             ASSERT_EQ(line->location(), expected[i].start);
             ASSERT_EQ(line->lineNumber(), i + 1);
             ASSERT_EQ(document_.indexOfDocumentLine(line.get()), i);

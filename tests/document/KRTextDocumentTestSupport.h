@@ -85,7 +85,7 @@ inline std::vector<std::pair<uint32_t, uint32_t>> lineShapes(const KRTextDocumen
     std::vector<std::pair<uint32_t, uint32_t>> shapes;
     for (uint32_t i = 0; i < document.lineCount(); ++i) {
         KRDocumentLineRef line = document.documentLineAtIndex(i);
-        shapes.emplace_back(line->totalLength, line->delimiterLength);
+        shapes.emplace_back(uint32_t{line->totalLength}, line->delimiterLength());
     }
     return shapes;
 }
@@ -187,7 +187,7 @@ inline void expectLinesMatchText(KRTextDocument& document) {
         KRDocumentLineRef line = document.documentLineAtIndex(i);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->totalLength, expected[i].total) << "line " << i << " of " << describe(expected);
-        EXPECT_EQ(line->delimiterLength, expected[i].delimiter)
+        EXPECT_EQ(line->delimiterLength(), expected[i].delimiter)
             << "line " << i << " of " << describe(expected);
         EXPECT_EQ(line->location(), expected[i].start) << "line " << i;
         EXPECT_EQ(line->lineNumber(), i + 1);
