@@ -361,10 +361,14 @@ TEST(KRDocumentLineTreeTest, HandlesCopiedOnSeveralThreadsAreAllCounted) {
     std::vector<KRDocumentLineRef> shared;
     for (uint32_t i = 0; i < document.lineCount(); ++i)
         shared.push_back(document.documentLineAtIndex(i));
+    std::vector<uint8_t> delimiters;
+    for (const KRDocumentLineRef& line : shared)
+        delimiters.push_back(line->delimiterLength());
     std::atomic<bool> go{false};
+    std::atomic<int> running{4};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&shared, &go, t] {
+        threads.emplace_back([&shared, &go, &running, t] {
             while (!go.load())
                 std::this_thread::yield();
             std::vector<KRDocumentLineRef> mine;
@@ -372,19 +376,23 @@ TEST(KRDocumentLineTreeTest, HandlesCopiedOnSeveralThreadsAreAllCounted) {
                 mine.push_back(shared[static_cast<size_t>(i + t) % shared.size()]);
                 if (mine.size() == 8) mine.clear();
             }
+            running.fetch_sub(1);
         });
     }
     go.store(true);
     document.setText(u"x"); // the tree's references go while the threads count
-    for (int i = 0; i < 100000; ++i)
-        shared[static_cast<size_t>(i) % shared.size()]->setDelimiterLength(static_cast<uint8_t>(i % 3));
+    for (size_t i = 0; running.load() > 0; ++i) {
+        const size_t line = i % shared.size();
+        delimiters[line] = static_cast<uint8_t>(i / shared.size() % 3);
+        shared[line]->setDelimiterLength(delimiters[line]);
+    }
     for (std::thread& thread : threads)
         thread.join();
     for (size_t i = 0; i < shared.size(); ++i) {
         const KRDocumentLineRef& line = shared[i];
         EXPECT_TRUE(line->deleted);
         EXPECT_EQ(line->totalLength, i + 1 == shared.size() ? 1u : 2u);
-        EXPECT_EQ(line->delimiterLength(), (100000 - shared.size() + i) % 3);
+        EXPECT_EQ(line->delimiterLength(), delimiters[i]);
     }
     // Each line now has one handle left: dropping it frees the line, which the leak check confirms.
     shared.clear();
