@@ -138,6 +138,9 @@ public:
     // Messages shown over the editor for a moment (zoom, top and bottom, hints).
     void showOverlayMessage(const QString& text, std::optional<QPointF> centre = std::nullopt);
 
+    // The theme's background (the scroll indicators take their shade from it).
+    QColor backgroundColor() const override;
+
 signals:
     void selectionDidChange();
     void contentDidChangeSignal();
@@ -145,7 +148,6 @@ signals:
 protected:
     void drawScaledContent(QPainter& painter, const QRectF& clip,
                            const std::atomic<bool>& cancelled) override;
-    QColor backgroundColor() const override;
     void paintBackground(QPainter& painter, const QRect& rect) override;
     // The line numbers' and their separator's colour.
     QColor gutterColor() const;

@@ -5,6 +5,7 @@
 #include "editing/KRCodeEditorContentModel.h"
 #include "editorview/KRCodeEditorNavigationWheel.h"
 #include "editorview/KRCodeEditorOverlayView.h"
+#include "editorview/KRCodeEditorScrollIndicator.h"
 #include "foundation/KRLocalizedStrings.h"
 
 #include <QResizeEvent>
@@ -32,10 +33,16 @@ KRCodeEditorView::KRCodeEditorView(std::shared_ptr<KRSyntaxTheme> theme, bool ta
     setFocusProxy(content_);
     content_->setScrollContainer(this);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The scroll bars only keep the position; the indicators show it, over the text as a phone shows it.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
+    const auto background = [this] { return content_->backgroundColor(); };
+    verticalIndicator_ =
+        new KRCodeEditorScrollIndicator(Qt::Vertical, *verticalScrollBar(), background, this);
+    horizontalIndicator_ =
+        new KRCodeEditorScrollIndicator(Qt::Horizontal, *horizontalScrollBar(), background, this);
     if (tablet) wheel_ = new KRCodeEditorNavigationWheel(*content_, this);
 }
 
@@ -50,6 +57,7 @@ bool KRCodeEditorView::viewportEvent(QEvent* event) {
             content_->scrollViewFrameWidthChanged(static_cast<float>(width) / content_->scale());
         }
         updateScrollBars();
+        placeIndicators();
         if (wheel_ && wheel_->isVisible()) wheel_->place();
     }
     // Wheels scroll and zoom here; the editor view takes every other event itself.
@@ -97,7 +105,14 @@ void KRCodeEditorView::updateScrollBars() {
     horizontalScrollBar()->setPageStep(port.width());
     verticalScrollBar()->setRange(0, std::max(0, view.height() - port.height()));
     verticalScrollBar()->setPageStep(port.height());
+    placeIndicators();
     updateContentOffset();
+}
+
+void KRCodeEditorView::placeIndicators() {
+    const bool both = verticalIndicator_->isNeeded() && horizontalIndicator_->isNeeded();
+    verticalIndicator_->place(viewport()->geometry(), both);
+    horizontalIndicator_->place(viewport()->geometry(), both);
 }
 
 void KRCodeEditorView::updateContentOffset() {

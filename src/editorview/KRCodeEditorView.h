@@ -8,13 +8,15 @@ namespace kr {
 
 class KRCodeEditorContentView;
 class KRCodeEditorNavigationWheel;
+class KRCodeEditorScrollIndicator;
 class KRSyntaxTheme;
 
 // The scroll and zoom container of the editor view. The editor view is its viewport and shows the part of
-// its view-space picture at the scroll position. Zooming (pinch, touchpad pinch, Ctrl + wheel) runs from
-// 0.25 to 2 times: while a pinch runs, the tiles are shown stretched and the percentage is shown; when it
-// ends, the editor view gets the new scale and draws sharp at it. Scales within 10 % of 100 % or of the
-// fit-to-width scale snap there.
+// its view-space picture at the scroll position; scroll indicators over its right and bottom edges show
+// where that is while it moves (the scroll bars themselves never show). Zooming (pinch, touchpad pinch, Ctrl
+// + wheel) runs from 0.25 to 2 times: while a pinch runs, the tiles are shown stretched and the percentage is
+// shown; when it ends, the editor view gets the new scale and draws sharp at it. Scales within 10 % of 100 %
+// or of the fit-to-width scale snap there.
 class KRCodeEditorView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -49,6 +51,9 @@ public:
     void toggleNavigationWheel();
     KRCodeEditorNavigationWheel* navigationWheel() const { return wheel_; }
     QPoint scrollPosition() const;
+    KRCodeEditorScrollIndicator* scrollIndicator(Qt::Orientation orientation) const {
+        return orientation == Qt::Vertical ? verticalIndicator_ : horizontalIndicator_;
+    }
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -59,10 +64,13 @@ protected:
 private:
     void updateScrollBars();
     void updateContentOffset();
+    void placeIndicators();
     void showZoomPercentage(float scale, QPointF centre);
 
     KRCodeEditorContentView* content_;
     KRCodeEditorNavigationWheel* wheel_ = nullptr;
+    KRCodeEditorScrollIndicator* verticalIndicator_ = nullptr;
+    KRCodeEditorScrollIndicator* horizontalIndicator_ = nullptr;
     bool zooming_ = false;
     float pinchStartScale_ = 1;
     float pinchScale_ = 1;
