@@ -237,6 +237,8 @@ void KREditorScreen::setModified(bool modified) {
 
 void KREditorScreen::didOpenFile(FileInformation&) {
     loaded_ = true;
+    // However the file came (opened here, the last file reopened at start, followed after a move).
+    showOpenFileTitle();
     updateEmptyNote();
     editorView_->editorContentView()->setFocus();
     emit fileLoaded();

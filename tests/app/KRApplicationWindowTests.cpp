@@ -12,6 +12,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,11 @@ TEST_F(KRApplicationWindowTest, OnAPhoneTheLaunchPutsTheLastFileOverTheBrowsersO
     KRNavigationStack& stack = window->navigationStack();
     ASSERT_EQ(stack.count(), 3);
     EXPECT_EQ(stack.topScreen(), &editor());
+    // The bar names the reopened file, as it does a file opened by a tap.
+    EXPECT_EQ(editor().windowTitle(), "draft.txt");
+    const auto* title = stack.bar()->findChild<QToolButton*>("titleButton");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "draft.txt");
     ASSERT_TRUE(stack.pop());
     EXPECT_EQ(stack.topScreen()->windowTitle(), "work");
     EXPECT_EQ(stack.count(), 2);
