@@ -4,6 +4,8 @@
 //   PreviewScreenOpen    a new screen for the file shown, until the page has loaded.
 //   PreviewScreenReload  the shown screen loading the file again (as after a change of mode or address).
 //   WebViewFile          reference: a bare QWebEngineView loading the page Discount made, from file://.
+//   WebViewScheme        the same bare view loading the same page through the "preview" scheme: what the
+//                        engine's delivery of a scheme's answer costs beside reading the file itself.
 // The offscreen platform is used unless QT_QPA_PLATFORM says otherwise; the engine gets no GPU.
 
 #include "KRBenchmarkMarkdown.h"
@@ -12,12 +14,15 @@
 #include "files/KRFileSettingsDatabase.h"
 #include "foundation/KRPaths.h"
 #include "preview/PreviewTemporaryFile.h"
+#include "preview/PreviewURL.h"
 #include "screens/KRPreviewSchemeHandler.h"
 #include "screens/KRPreviewScreen.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
@@ -118,6 +123,29 @@ void WebViewFile(benchmark::State& state) {
         if (!waitForLoad(&view, [&] { view.load(url); })) state.SkipWithError("the page did not load");
 }
 BENCHMARK(WebViewFile)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void WebViewScheme(benchmark::State& state) {
+    Root& r = root();
+    PreviewTemporaryFile page;
+    const std::optional<fs::path> made = page.generate(r.source);
+    if (!made) {
+        state.SkipWithError("Discount failed");
+        return;
+    }
+    const fs::path documents = r.source.parent_path();
+    QWebEngineProfile profile;
+    profile.installUrlSchemeHandler(QByteArray(PreviewURL::scheme.data(), PreviewURL::scheme.size()),
+                                    new KRPreviewSchemeHandler(documents, &profile));
+    QWebEngineView view;
+    view.setPage(new QWebEnginePage(&profile, &view));
+    view.resize(kPhone);
+    view.show();
+    const QUrl url(
+        QString::fromStdString(PreviewURL::urlForRelativePath(made->lexically_relative(documents).string())));
+    for (auto _ : state)
+        if (!waitForLoad(&view, [&] { view.load(url); })) state.SkipWithError("the page did not load");
+}
+BENCHMARK(WebViewScheme)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
