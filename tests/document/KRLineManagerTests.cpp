@@ -1,5 +1,7 @@
 #include "KRTextDocumentTestSupport.h"
 
+#include "KRTestSeeds.h"
+#include "document/KRLineBreak.h"
 #include "document/KRLineManager.h"
 #include "document/KRTextDocument.h"
 
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -534,3 +537,42 @@ TEST(KRLineManagerDeathTest, LineLengthBeyondTheTextStops) {
 }
 
 } // namespace
+
+namespace {
+
+// The line-end rule read one unit at a time, as its comment states it.
+KRLineBreakStep referenceLineBreak(std::u16string_view text, uint32_t start) {
+    for (uint32_t i = start; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') return {i, i + 2};
+        if (c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029) return {i, i + 1};
+    }
+    const auto n = static_cast<uint32_t>(text.size());
+    return {n, n};
+}
+
+} // namespace
+
+// The scan passes over eight units at a time where no line can end: every break is still found, also
+// right before, inside and after such runs, and characters near the separators (U+0084, U+0086, U+2027,
+// U+202A, é) end nothing.
+TEST(LineBreakTest, RandomTextsBreakWhereTheRuleSays) {
+    const std::vector<std::u16string> pieces = {
+        u"a",      u"abcdefg", u"0123456789abcdef", u"\t",     u" ",      u"\n",     u"\r",     u"\r\n",
+        u"\u0085", u"\u2028",  u"\u2029",           u"\u0084", u"\u0086", u"\u2027", u"\u202A", u"\u00E9"};
+    for (uint64_t seed : KRTestSeeds({1, 2, 3})) {
+        SCOPED_TRACE(seed);
+        std::mt19937_64 random(seed);
+        for (int round = 0; round < 300; ++round) {
+            std::u16string text;
+            for (uint64_t count = random() % 40; count > 0; --count)
+                text += pieces[random() % pieces.size()];
+            for (uint32_t start = 0; start <= text.size(); ++start) {
+                const KRLineBreakStep expected = referenceLineBreak(text, start);
+                const KRLineBreakStep found = KRNextLineBreak(text, start);
+                ASSERT_EQ(found.contentsEnd, expected.contentsEnd) << "from " << start;
+                ASSERT_EQ(found.end, expected.end) << "from " << start;
+            }
+        }
+    }
+}
