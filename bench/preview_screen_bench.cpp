@@ -107,43 +107,43 @@ void PreviewScreenReload(benchmark::State& state) {
 }
 BENCHMARK(PreviewScreenReload)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void WebViewFile(benchmark::State& state) {
-    Root& r = root();
-    PreviewTemporaryFile page;
-    const std::optional<fs::path> made = page.generate(r.source);
-    if (!made) {
-        state.SkipWithError("Discount failed");
-        return;
-    }
-    QWebEngineView view;
+// The page Discount makes of the source, for the bare views; none (the benchmark skipped) when it fails.
+std::optional<fs::path> makePage(PreviewTemporaryFile& page, benchmark::State& state) {
+    std::optional<fs::path> made = page.generate(root().source);
+    if (!made) state.SkipWithError("Discount failed");
+    return made;
+}
+
+// A bare view, shown, loading url once per iteration.
+void timeLoads(benchmark::State& state, QWebEngineView& view, const QUrl& url) {
     view.resize(kPhone);
     view.show();
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(made->string()));
     for (auto _ : state)
         if (!waitForLoad(&view, [&] { view.load(url); })) state.SkipWithError("the page did not load");
+}
+
+void WebViewFile(benchmark::State& state) {
+    PreviewTemporaryFile page;
+    const std::optional<fs::path> made = makePage(page, state);
+    if (!made) return;
+    QWebEngineView view;
+    timeLoads(state, view, QUrl::fromLocalFile(QString::fromStdString(made->string())));
 }
 BENCHMARK(WebViewFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void WebViewScheme(benchmark::State& state) {
-    Root& r = root();
     PreviewTemporaryFile page;
-    const std::optional<fs::path> made = page.generate(r.source);
-    if (!made) {
-        state.SkipWithError("Discount failed");
-        return;
-    }
-    const fs::path documents = r.source.parent_path();
+    const std::optional<fs::path> made = makePage(page, state);
+    if (!made) return;
+    const fs::path documents = root().source.parent_path();
     QWebEngineProfile profile;
     profile.installUrlSchemeHandler(QByteArray(PreviewURL::scheme.data(), PreviewURL::scheme.size()),
                                     new KRPreviewSchemeHandler(documents, &profile));
     QWebEngineView view;
     view.setPage(new QWebEnginePage(&profile, &view));
-    view.resize(kPhone);
-    view.show();
-    const QUrl url(
-        QString::fromStdString(PreviewURL::urlForRelativePath(made->lexically_relative(documents).string())));
-    for (auto _ : state)
-        if (!waitForLoad(&view, [&] { view.load(url); })) state.SkipWithError("the page did not load");
+    timeLoads(state, view,
+              QUrl(QString::fromStdString(
+                  PreviewURL::urlForRelativePath(made->lexically_relative(documents).string()))));
 }
 BENCHMARK(WebViewScheme)->UseRealTime()->Unit(benchmark::kMillisecond);
 

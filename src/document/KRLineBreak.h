@@ -1,8 +1,9 @@
 #pragma once
 
+#include "foundation/KRUnits8.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace kr {
@@ -27,19 +28,13 @@ struct KRLineBreakStep {
 inline KRLineBreakStep KRNextLineBreak(std::u16string_view text, uint32_t start) {
     const char16_t* p = text.data();
     const uint32_t n = static_cast<uint32_t>(text.size());
-    // Eight units at a time where none can end a line (anything but CR, LF and units from U+0085 up),
-    // with GCC's vector extensions (SSE2 on x86-64, NEON on ARM); a block that may hold one is looked at unit
-    // by unit.
-    using Units8 = uint16_t __attribute__((vector_size(16)));
+    // Eight units at a time where none can end a line (anything but CR, LF and units from U+0085 up); a
+    // block that may hold one is looked at unit by unit.
     uint32_t i = start;
     while (i < n) {
         if (i + 8 <= n) {
-            Units8 units;
-            std::memcpy(&units, p + i, sizeof units);
-            const auto breaks = (units == u'\n') | (units == u'\r') | (units >= 0x85);
-            uint64_t halves[2];
-            std::memcpy(halves, &breaks, sizeof halves);
-            if ((halves[0] | halves[1]) == 0) {
+            const KRUnits8 units = KRLoadUnits8(p + i);
+            if (!KRAnyLane((units == u'\n') | (units == u'\r') | (units >= 0x85))) {
                 i += 8;
                 continue;
             }

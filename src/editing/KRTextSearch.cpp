@@ -1,6 +1,7 @@
 #include "editing/KRTextSearch.h"
 
 #include "editing/KRRegexPrefilter.h"
+#include "foundation/KRUnits8.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -8,7 +9,6 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,11 +69,6 @@ FoldedText fold(std::u16string_view text, bool caseSensitive, bool diacriticSens
     return folded;
 }
 
-// Eight UTF-16 units compared at once (GCC's vector extensions: SSE2 on x86-64, NEON on ARM).
-using Units8 = uint16_t __attribute__((vector_size(16)));
-// What comparing two of them gives: all ones in a lane where it holds.
-using Mask8 = int16_t __attribute__((vector_size(16)));
-
 // Passes over text where no match can begin, eight units at a time: a match begins only at a non-ASCII
 // unit (it may fold or decompose to anything) or at the needle's first character (either case) followed
 // by its second (either case), by a non-ASCII unit, or by nothing known yet. Only ASCII characters are
@@ -91,22 +86,19 @@ public:
             second_ = static_cast<uint16_t>(needle[1]);
             secondUpper_ = upper(needle[1]);
         } else {
-            anySecond_ = Mask8{} - 1;
+            anySecond_ = KRMask8{} - 1;
         }
     }
 
     // The first unit at or after i where a match may begin; i itself when fewer than nine units are left.
     int32_t skip(const char16_t* data, int32_t i, int32_t length) const {
         while (i + 9 <= length) {
-            Units8 here, next;
-            std::memcpy(&here, data + i, sizeof here);
-            std::memcpy(&next, data + i + 1, sizeof next);
-            const auto secondFits = (next == second_) | (next == secondUpper_) | (next >= 0x80) | anySecond_;
-            const auto candidates =
+            const KRUnits8 here = KRLoadUnits8(data + i), next = KRLoadUnits8(data + i + 1);
+            const KRMask8 secondFits =
+                (next == second_) | (next == secondUpper_) | (next >= 0x80) | anySecond_;
+            const KRMask8 candidates =
                 (here >= 0x80) | (((here == first_) | (here == firstUpper_)) & secondFits);
-            uint64_t halves[2];
-            std::memcpy(halves, &candidates, sizeof halves);
-            if ((halves[0] | halves[1]) == 0) {
+            if (!KRAnyLane(candidates)) {
                 i += 8;
                 continue;
             }
@@ -118,7 +110,7 @@ public:
 
 private:
     uint16_t first_ = 0, firstUpper_ = 0, second_ = 0, secondUpper_ = 0;
-    Mask8 anySecond_{}; // all ones: any unit may follow the first (no ASCII second character to check)
+    KRMask8 anySecond_{}; // all ones: any unit may follow the first (no ASCII second character to check)
 };
 
 // The folded search without folding the text first: ASCII units that cannot begin the needle are passed
