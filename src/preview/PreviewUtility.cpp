@@ -1,6 +1,7 @@
 #include "preview/PreviewUtility.h"
 
 #include "foundation/KRLog.h"
+#include "preview/PreviewPageParts.h"
 
 extern "C" {
 #include <mkdio.h>
@@ -35,13 +36,26 @@ bool writeText(std::FILE* output, const char* text) {
     return std::fputs(text, output) >= 0;
 }
 
-// The generated HTML and a line feed. Not mkd_generatehtml, which reports an empty document as a failure.
-bool writeBody(MMIOT* document, std::FILE* output) {
+bool writeBytes(std::string_view bytes, std::FILE* output) {
+    return bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, output) == 1;
+}
+
+// The generated HTML and a line feed (not mkd_generatehtml, which reports an empty document as a
+// failure); for a page, in parts the web engine lays out only when they come near the screen.
+bool writeBody(MMIOT* document, std::FILE* output, bool inParts) {
     char* html = nullptr;
     const int size = mkd_document(document, &html);
     if (size < 0) return false;
-    if (size > 0 && std::fwrite(html, static_cast<size_t>(size), 1, output) != 1) return false;
-    return std::fputc('\n', output) != EOF;
+    const std::string_view body(html, static_cast<size_t>(size));
+    const std::vector<PreviewPageParts::Part> parts =
+        inParts ? PreviewPageParts::parts(body) : std::vector<PreviewPageParts::Part>{};
+    if (parts.size() <= 1) return writeBytes(body, output) && std::fputc('\n', output) != EOF;
+    for (const PreviewPageParts::Part& part : parts)
+        if (!writeBytes(PreviewPageParts::openingTag(part), output) ||
+            !writeBytes(body.substr(part.begin, part.end - part.begin), output) ||
+            !writeBytes(PreviewPageParts::closingTag, output))
+            return false;
+    return true;
 }
 
 bool writePage(MMIOT* document, std::FILE* output) {
@@ -53,8 +67,8 @@ bool writePage(MMIOT* document, std::FILE* output) {
         writeText(output, generator.c_str()) &&
         writeText(output, "  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
                           "  <meta name=\"viewport\" content=\"initial-scale=1.0, width=device-width\">\n"
-                          "  <style type='text/css'>\n  body { font-family: Helvetica, sans-serif }\n"
-                          "  </style>\n");
+                          "  <style type='text/css'>\n  body { font-family: Helvetica, sans-serif }\n") &&
+        writeBytes(PreviewPageParts::styleRules, output) && writeText(output, "  </style>\n");
     if (char* title = mkd_doc_title(document); written && title && *title) {
         // This version of Discount answers EOF from mkd_generateline even when it wrote the line; a
         // failed write shows in the stream's error flag, checked at the end.
@@ -63,7 +77,7 @@ bool writePage(MMIOT* document, std::FILE* output) {
         written = written && writeText(output, "</title>\n");
     }
     return written && mkd_generatecss(document, output) != EOF && writeText(output, "</head>\n<body>\n") &&
-           writeBody(document, output) && writeText(output, "</body>\n</html>\n");
+           writeBody(document, output, true) && writeText(output, "</body>\n</html>\n");
 }
 
 } // namespace
@@ -76,7 +90,8 @@ bool PreviewUtility::generateMarkdownPreview(std::FILE* input, std::FILE* output
     std::lock_guard lock(discountLock());
     Document document(mkd_in(input, 0));
     if (!document || !mkd_compile(document.get(), MKD_EXTRA_FOOTNOTE)) return false;
-    const bool written = bodyOnly ? writeBody(document.get(), output) : writePage(document.get(), output);
+    const bool written =
+        bodyOnly ? writeBody(document.get(), output, false) : writePage(document.get(), output);
     return written && std::fflush(output) == 0 && !std::ferror(output);
 }
 

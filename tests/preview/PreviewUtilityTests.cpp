@@ -31,7 +31,8 @@ TEST_F(PreviewUtilityTest, APageHasTheHeadTheTitleBlockAndTheDocument) {
                            "  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
                            "  <meta name=\"viewport\" content=\"initial-scale=1.0, width=device-width\">\n"
                            "  <style type='text/css'>\n  body { font-family: Helvetica, sans-serif }\n"
-                           "  </style>\n  <title>The <em>Title</em></title>\n"));
+                           "  quillomat-part { display: block; content-visibility: auto }\n  </style>\n  "
+                           "<title>The <em>Title</em></title>\n"));
     EXPECT_THAT(page, HasSubstr("<style>h1 { color: red }</style>\n</head>\n<body>\n"));
     EXPECT_THAT(page, HasSubstr("<h1>Heading</h1>"));
     EXPECT_THAT(page, HasSubstr("fn:1")); // the Markdown-Extra footnote

@@ -89,6 +89,38 @@ TEST_F(KRPreviewScreenTest, AMarkdownFileIsShownAsItsPageWithTitleAndTextAndTheP
     saveScreenPicture(stack, "preview-tablet");
 }
 
+TEST_F(KRPreviewScreenTest, ALongMarkdownPageInPartsHasEveryBlockInPlace) {
+    // Sections with what a cut must not split: code with blank lines, quotes of several paragraphs,
+    // lists, and raw HTML holding blank lines.
+    std::string markdown = "% Long\n\n";
+    const int sections = 1500;
+    for (int i = 0; i < sections; ++i)
+        markdown += "## Section " + std::to_string(i) + "\n\nSome *text* " + std::to_string(i) +
+                    ".\n\n    int a;\n\n    int b;\n\n> first\n>\n> second\n\n- one\n\n- two\n\n"
+                    "<div class=\"raw\">\n\n<p>raw</p>\n\n</div>\n\n";
+    root.write("long.md", markdown);
+    KRPreviewScreen* screen = preview("long.md");
+    ASSERT_TRUE(showAndWait(screen));
+
+    const int parts = evaluate(screen, "document.querySelectorAll('quillomat-part').length").toInt();
+    EXPECT_GT(parts, 3);
+    // Every part stands in the body: none was opened inside an element left open by the one before.
+    EXPECT_EQ(evaluate(screen, "document.querySelectorAll('body > quillomat-part').length").toInt(), parts);
+    EXPECT_EQ(evaluate(screen, "document.querySelectorAll('h2').length").toInt(), sections);
+    EXPECT_EQ(evaluate(screen, "[...document.querySelectorAll('pre')].filter(p => p.textContent == "
+                               "'int a;\\n\\nint b;\\n').length")
+                  .toInt(),
+              sections);
+    EXPECT_EQ(evaluate(screen, "document.querySelectorAll('blockquote > p').length").toInt(), 2 * sections);
+    EXPECT_EQ(evaluate(screen, "document.querySelectorAll('ul > li').length").toInt(), 2 * sections);
+    EXPECT_EQ(evaluate(screen, "document.querySelectorAll('div.raw > p').length").toInt(), sections);
+    // The last section is there to be scrolled to.
+    EXPECT_EQ(
+        evaluate(screen, "document.querySelectorAll('h2')[" + QString::number(sections - 1) + "].textContent")
+            .toString(),
+        "Section " + QString::number(sections - 1));
+}
+
 TEST_F(KRPreviewScreenTest, ClosingBeforeTheLoadEndsRemovesTheMarkdownPage) {
     root.write("notes.md", "# Notes\n");
     KRPreviewScreen* screen = preview("notes.md");
