@@ -20,6 +20,13 @@ std::optional<double> number(std::string_view text) {
 
 } // namespace
 
+QSize KRProgramOptions::windowSize() const {
+    if (size) return *size;
+    if (formFactor == "phone") return {390, 760};
+    if (formFactor == "tablet") return {1024, 768};
+    return {800, 600};
+}
+
 std::optional<KRProgramOptions> KRProgramOptions::parse(std::span<char* const> arguments,
                                                         std::string* message) {
     KRProgramOptions options;

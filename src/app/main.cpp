@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     if (!options->screenshot && !hasDisplay()) {
         const int port = freePort();
         vncPort = port;
-        const std::string platform = "vnc:size=" + std::to_string(options->size.width()) + "x" +
-                                     std::to_string(options->size.height()) + ":port=" + std::to_string(port);
+        const std::string platform = "vnc:size=" + std::to_string(options->windowSize().width()) + "x" +
+                                     std::to_string(options->windowSize().height()) +
+                                     ":port=" + std::to_string(port);
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         std::printf(
             "quillomat: no display; serving the window over VNC on 127.0.0.1 port %d (this machine only, "
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     }
     std::optional<bool> tablet;
     if (options->formFactor) tablet = *options->formFactor == "tablet";
-    kr::KRApplicationWindow window(tablet, options->theme, !options->screenshot, options->size);
+    kr::KRApplicationWindow window(tablet, options->theme, !options->screenshot, options->windowSize());
     kr::KRCodeEditorContentView* content = window.editorScreen().editorView().editorContentView();
     if (options->screenshot) {
         // Pictures do not depend on the user's settings.
