@@ -36,44 +36,117 @@ size_t KRScopedLineStore::chunkOf(uint32_t& index) const {
     return chunk;
 }
 
+size_t KRScopedLineStore::filledChunkOf(uint32_t& index) {
+    const uint32_t whole = index;
+    const size_t chunk = chunkOf(index);
+    if (!chunks_[chunk]->bare()) return chunk;
+    fill(chunk, index);
+    index = whole;
+    return chunkOf(index);
+}
+
+void KRScopedLineStore::fill(size_t chunk, uint32_t line) {
+    Chunk& bare = *chunks_[chunk];
+    const uint32_t lines = bare.bareLines;
+    // Lines are filled in steps of kChunkLines from the bare chunk's start, so that highlighting front to
+    // back fills whole chunks one after another; a bare rest too small to be worth a chunk goes along.
+    const uint32_t first = line - line % kChunkLines;
+    uint32_t end = std::min(first + kChunkLines, lines);
+    if (lines - end < kChunkLines / 4) end = lines;
+    const uint32_t start = starts_[chunk];
+    if (end < lines) insertChunk(chunk + 1, bareChunk(lines - end), start + end);
+    if (first > 0) {
+        bare.bareLines = first;
+        insertChunk(++chunk, filledChunk(end - first), start + first);
+    } else {
+        chunks_[chunk] = filledChunk(end - first);
+    }
+    // A few lines between filled chunks join one of them.
+    mergeIfSmall(chunk);
+}
+
 void KRScopedLineStore::addToStarts(size_t fromChunk, int64_t delta) {
     for (size_t chunk = fromChunk; chunk < starts_.size(); ++chunk)
         starts_[chunk] = static_cast<uint32_t>(int64_t(starts_[chunk]) + delta);
 }
 
+std::unique_ptr<KRScopedLineStore::Chunk> KRScopedLineStore::bareChunk(uint32_t lines) {
+    auto chunk = std::make_unique<Chunk>();
+    chunk->bareLines = lines;
+    return chunk;
+}
+
+std::unique_ptr<KRScopedLineStore::Chunk> KRScopedLineStore::filledChunk(uint32_t lines) {
+    auto chunk = std::make_unique<Chunk>();
+    chunk->ends.assign(lines, 0);
+    chunk->stackIndexes.assign(lines, 0);
+    chunk->stacks.assign(1, nullptr);
+    return chunk;
+}
+
+void KRScopedLineStore::insertChunk(size_t at, std::unique_ptr<Chunk> chunk, uint32_t start) {
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
+    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at), start);
+}
+
+void KRScopedLineStore::eraseChunk(size_t chunk) {
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk));
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(chunk));
+    if (chunk == 0 || chunk == chunks_.size() || !chunks_[chunk - 1]->bare() || !chunks_[chunk]->bare())
+        return;
+    chunks_[chunk - 1]->bareLines += chunks_[chunk]->bareLines;
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk));
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(chunk));
+}
+
 void KRScopedLineStore::insertEmpty(uint32_t index, uint32_t count) {
     if (count == 0 || index > count_) return;
     shiftRecent(index, count);
-    if (index == count_) {
-        // At the end (a whole text at once): the last chunk filled up, then fresh chunks of the usual size.
-        if (!chunks_.empty() && chunks_.back()->lineCount() < kChunkLines) {
-            Chunk& last = *chunks_.back();
-            const uint32_t lines = std::min(count, kChunkLines - last.lineCount());
-            last.ends.insert(last.ends.end(), lines, static_cast<uint32_t>(last.bytes.size()));
-            last.stackIndexes.insert(last.stackIndexes.end(), lines, 0);
-            count_ += lines;
-            count -= lines;
-        }
-        while (count > 0) {
-            const uint32_t lines = std::min(count, kChunkLines);
-            auto chunk = std::make_unique<Chunk>();
-            chunk->ends.assign(lines, 0);
-            chunk->stackIndexes.assign(lines, 0);
-            chunks_.push_back(std::move(chunk));
-            starts_.push_back(count_);
-            count_ += lines;
-            count -= lines;
-        }
+    if (chunks_.empty()) {
+        insertChunk(0, bareChunk(count), 0);
+        count_ = count;
         return;
     }
-    uint32_t line = index;
-    const size_t chunk = chunkOf(line);
+    // The chunk holding index, or the last one for the end; at a chunk's start a bare chunk before it
+    // takes the lines instead.
+    size_t chunk = chunks_.size() - 1;
+    uint32_t line = chunks_.back()->lineCount();
+    if (index < count_) {
+        line = index;
+        chunk = chunkOf(line);
+    }
+    if (line == 0 && chunk > 0 && chunks_[chunk - 1]->bare()) {
+        --chunk;
+        line = chunks_[chunk]->lineCount();
+    }
     Chunk& target = *chunks_[chunk];
-    target.ends.insert(target.ends.begin() + line, count, target.begin(line));
-    target.stackIndexes.insert(target.stackIndexes.begin() + line, count, 0);
+    if (target.bare() || count < kChunkLines) {
+        if (target.bare()) {
+            target.bareLines += count;
+        } else {
+            target.ends.insert(target.ends.begin() + line, count, target.begin(line));
+            target.stackIndexes.insert(target.stackIndexes.begin() + line, count, 0);
+        }
+        count_ += count;
+        addToStarts(chunk + 1, count);
+        if (!target.bare()) splitIfFull(chunk);
+        return;
+    }
+    // Many lines (a paste, a text read in): a bare chunk of their own between the target's two parts.
+    const bool split = line > 0 && line < target.lineCount();
+    if (split) {
+        splitAt(chunk, line);
+        compact(target);
+        compactStacks(target);
+    }
+    const size_t at = line == 0 ? chunk : chunk + 1;
+    insertChunk(at, bareChunk(count), starts_[chunk] + line);
     count_ += count;
-    addToStarts(chunk + 1, count);
-    splitIfFull(chunk);
+    addToStarts(at + 1, count);
+    if (split) {
+        mergeIfSmall(at + 1);
+        mergeIfSmall(chunk);
+    }
 }
 
 void KRScopedLineStore::removeAtIndex(uint32_t index) {
@@ -83,6 +156,12 @@ void KRScopedLineStore::removeAtIndex(uint32_t index) {
     uint32_t line = index;
     const size_t chunk = chunkOf(line);
     Chunk& target = *chunks_[chunk];
+    --count_;
+    addToStarts(chunk + 1, -1);
+    if (target.bare()) {
+        if (--target.bareLines == 0) eraseChunk(chunk);
+        return;
+    }
     const uint32_t begin = target.begin(line);
     const uint32_t end = target.ends[line];
     target.bytes.erase(target.bytes.begin() + begin, target.bytes.begin() + end);
@@ -90,11 +169,8 @@ void KRScopedLineStore::removeAtIndex(uint32_t index) {
     target.stackIndexes.erase(target.stackIndexes.begin() + line);
     for (uint32_t later = line; later < target.lineCount(); ++later)
         target.ends[later] -= end - begin;
-    --count_;
-    addToStarts(chunk + 1, -1);
     if (target.lineCount() == 0) {
-        chunks_.erase(chunks_.begin() + chunk);
-        starts_.erase(starts_.begin() + chunk);
+        eraseChunk(chunk);
         return;
     }
     mergeIfSmall(chunk);
@@ -118,8 +194,9 @@ void KRScopedLineStore::replaceAtIndex(uint32_t index, const LineRef& line) {
         }
     }
     uint32_t place = index;
-    const size_t chunk = chunkOf(place);
-    Chunk& target = *chunks_[chunk];
+    if (!line && chunks_[chunkOf(place)]->bare()) return;
+    place = index;
+    Chunk& target = *chunks_[filledChunkOf(place)];
     std::vector<uint8_t> bytes;
     if (line) encode(target, *line, bytes);
     setBytes(target, place, bytes);
@@ -162,15 +239,18 @@ void KRScopedLineStore::compactStacks(Chunk& chunk) {
 
 void KRScopedLineStore::replaceStackAtIndex(uint32_t index, const StackRef& stack) {
     if (index >= count_) return;
-    const size_t chunk = chunkOf(index);
-    Chunk& target = *chunks_[chunk];
-    target.stackIndexes[index] = indexOfStack(target, stack);
+    uint32_t place = index;
+    if (!stack && chunks_[chunkOf(place)]->bare()) return;
+    place = index;
+    Chunk& target = *chunks_[filledChunkOf(place)];
+    target.stackIndexes[place] = indexOfStack(target, stack);
 }
 
 KRScopedLineStore::StackRef KRScopedLineStore::stackAtIndex(uint32_t index) const {
     if (index >= count_) return nullptr;
     const size_t chunk = chunkOf(index);
     const Chunk& holder = *chunks_[chunk];
+    if (holder.bare()) return nullptr;
     return holder.stacks[holder.stackIndexes[index]];
 }
 
@@ -250,41 +330,50 @@ void KRScopedLineStore::compact(Chunk& chunk) {
     chunk = std::move(fresh);
 }
 
+void KRScopedLineStore::splitAt(size_t chunk, uint32_t line) {
+    Chunk& full = *chunks_[chunk];
+    const uint32_t split = full.begin(line);
+    auto rest = std::make_unique<Chunk>();
+    rest->bytes.assign(full.bytes.begin() + split, full.bytes.end());
+    rest->ends.reserve(full.lineCount() - line);
+    for (uint32_t later = line; later < full.lineCount(); ++later)
+        rest->ends.push_back(full.ends[later] - split);
+    rest->nodes = full.nodes;
+    rest->stackIndexes.assign(full.stackIndexes.begin() + line, full.stackIndexes.end());
+    rest->stacks = full.stacks;
+    compact(*rest);
+    compactStacks(*rest);
+    full.bytes.resize(split);
+    full.ends.resize(line);
+    full.stackIndexes.resize(line);
+    insertChunk(chunk + 1, std::move(rest), starts_[chunk] + line);
+}
+
 void KRScopedLineStore::splitIfFull(size_t chunk) {
     Chunk& full = *chunks_[chunk];
     if (full.lineCount() < 2 * kChunkLines) return;
     // The last kChunkLines lines go to a chunk of their own until the rest fits.
-    while (full.lineCount() >= 2 * kChunkLines) {
-        const uint32_t keep = full.lineCount() - kChunkLines;
-        const uint32_t split = full.begin(keep);
-        auto rest = std::make_unique<Chunk>();
-        rest->bytes.assign(full.bytes.begin() + split, full.bytes.end());
-        rest->ends.reserve(kChunkLines);
-        for (uint32_t line = keep; line < full.lineCount(); ++line)
-            rest->ends.push_back(full.ends[line] - split);
-        rest->nodes = full.nodes;
-        rest->stackIndexes.assign(full.stackIndexes.begin() + keep, full.stackIndexes.end());
-        rest->stacks = full.stacks;
-        compact(*rest);
-        compactStacks(*rest);
-        full.bytes.resize(split);
-        full.ends.resize(keep);
-        full.stackIndexes.resize(keep);
-        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(rest));
-        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, starts_[chunk] + keep);
-    }
+    while (full.lineCount() >= 2 * kChunkLines)
+        splitAt(chunk, full.lineCount() - kChunkLines);
     compact(full);
     compactStacks(full);
 }
 
 void KRScopedLineStore::mergeIfSmall(size_t chunk) {
-    if (chunks_[chunk]->lineCount() >= kChunkLines / 4 || chunks_.size() < 2) return;
-    // Into the neighbour before it when there is one, else take in the one after it.
-    const size_t into = chunk > 0 ? chunk - 1 : chunk;
+    const Chunk& small = *chunks_[chunk];
+    if (small.bare() || small.lineCount() >= kChunkLines / 4) return;
+    // Into the filled neighbour before it when it has room, else take in the filled one after it.
+    const auto fits = [&](size_t other) {
+        return !chunks_[other]->bare() && small.lineCount() + chunks_[other]->lineCount() < 2 * kChunkLines;
+    };
+    size_t into = chunk;
+    if (chunk > 0 && fits(chunk - 1))
+        into = chunk - 1;
+    else if (chunk + 1 == chunks_.size() || !fits(chunk + 1))
+        return;
     const size_t from = into + 1;
     Chunk& target = *chunks_[into];
     const Chunk& source = *chunks_[from];
-    if (target.lineCount() + source.lineCount() >= 2 * kChunkLines) return;
     KRScopedLine line;
     std::vector<uint8_t> bytes;
     // Room for the source's stacks without a compaction in between: the target keeps its own first.
@@ -296,8 +385,7 @@ void KRScopedLineStore::mergeIfSmall(size_t chunk) {
         target.ends.push_back(static_cast<uint32_t>(target.bytes.size()));
         target.stackIndexes.push_back(indexOfStack(target, source.stacks[source.stackIndexes[index]]));
     }
-    chunks_.erase(chunks_.begin() + from);
-    starts_.erase(starts_.begin() + from);
+    eraseChunk(from);
     if (target.nodes.size() > std::max<size_t>(128, 2 * target.nodesAfterCompaction)) compact(target);
 }
 
@@ -316,13 +404,17 @@ bool KRScopedLineStore::hasLineAtIndex(uint32_t index) const {
     if (index >= count_) return false;
     const size_t chunk = chunkOf(index);
     const Chunk& holder = *chunks_[chunk];
-    return holder.begin(index) != holder.ends[index];
+    return !holder.bare() && holder.begin(index) != holder.ends[index];
 }
 
 bool KRScopedLineStore::copyLineAtIndex(uint32_t index, KRScopedLine& line) const {
     if (index >= count_) return false;
-    const size_t chunk = chunkOf(index);
-    return decode(*chunks_[chunk], index, line);
+    const Chunk& holder = *chunks_[chunkOf(index)];
+    if (holder.bare()) {
+        line = KRScopedLine();
+        return false;
+    }
+    return decode(holder, index, line);
 }
 
 void KRScopedLineStore::dropRecent(uint32_t index) const {
@@ -344,6 +436,16 @@ std::string KRScopedLineStore::checkInvariants() const {
         const Chunk& holder = *chunks_[chunk];
         if (starts_[chunk] != start) return "chunk start " + std::to_string(chunk);
         if (holder.lineCount() == 0) return "empty chunk " + std::to_string(chunk);
+        if (holder.bare()) {
+            if (!holder.bytes.empty() || !holder.nodes.empty() || !holder.stackIndexes.empty() ||
+                !holder.stacks.empty())
+                return "bare chunk " + std::to_string(chunk);
+            if (chunk > 0 && chunks_[chunk - 1]->bare())
+                return "bare chunks side by side " + std::to_string(chunk);
+            start += holder.lineCount();
+            continue;
+        }
+        if (holder.bareLines != 0) return "bare lines in a filled chunk " + std::to_string(chunk);
         if (holder.lineCount() >= 2 * kChunkLines) return "full chunk " + std::to_string(chunk);
         if (holder.ends.back() != holder.bytes.size()) return "chunk bytes " + std::to_string(chunk);
         if (holder.stackIndexes.size() != holder.lineCount()) return "chunk stacks " + std::to_string(chunk);

@@ -18,7 +18,10 @@ class KRScopeTreeNode;
 // object, a segment array and a tree node per line, many times the text's own size. Neighbouring lines
 // share a chunk; a line is a few bytes there (segment lengths and nodes as variable-length numbers, a node
 // as its index in a small table of the nodes its chunk uses), a stack one byte (its index in the chunk's
-// table of stacks: the few states that neighbouring lines end in). Lines come out as KRScopedLine objects
+// table of stacks: the few states that neighbouring lines end in). Lines nothing has been stored into yet
+// (a whole file just opened, a large paste) are a bare chunk of any length that keeps only their count,
+// so a document costs next to nothing here until it is highlighted; storing into one turns the
+// kChunkLines lines around that place into a chunk of their own. Lines come out as KRScopedLine objects
 // again; the last few asked for are kept as objects, so that drawing the same lines again decodes nothing
 // and answers the same object. Not thread-safe: its owner locks, also around the const readers, which fill
 // that small cache.
@@ -27,7 +30,8 @@ public:
     using LineRef = std::shared_ptr<const KRScopedLine>;
     using StackRef = KRSyntaxParserStack::Ref;
 
-    // Lines per chunk as they are made; a chunk splits at twice as many and merges below a quarter.
+    // Lines per chunk as they are filled; a chunk splits at twice as many and merges below a quarter. A bare
+    // chunk has no limit.
     static constexpr uint32_t kChunkLines = 64;
     // How many decoded lines are kept for readers.
     static constexpr size_t kRecentLines = 256;
@@ -59,16 +63,20 @@ public:
     size_t memoryUsage() const;
 
 private:
+    // Filled: every vector but nodes has an entry per line or more. Bare: all are empty and bareLines
+    // counts lines that have neither a line nor a stack.
     struct Chunk {
+        uint32_t bareLines = 0;
         std::vector<uint8_t> bytes;          // the lines' encodings one after another
         std::vector<uint32_t> ends;          // per line, where its bytes end; none is no bytes
         std::vector<KRScopeTreeNode*> nodes; // the nodes the encodings refer to by index
         size_t nodesAfterCompaction = 0;
-        std::vector<uint8_t> stackIndexes;     // per line, its stack's index in stacks
-        std::vector<StackRef> stacks{nullptr}; // the stacks the lines refer to; the first is none
+        std::vector<uint8_t> stackIndexes; // per line, its stack's index in stacks
+        std::vector<StackRef> stacks;      // the stacks the lines refer to; the first is none
         size_t stacksAfterCompaction = 1;
 
-        uint32_t lineCount() const { return static_cast<uint32_t>(ends.size()); }
+        bool bare() const { return ends.empty(); }
+        uint32_t lineCount() const { return bare() ? bareLines : static_cast<uint32_t>(ends.size()); }
         uint32_t begin(uint32_t line) const { return line == 0 ? 0 : ends[line - 1]; }
     };
     struct Recent {
@@ -78,6 +86,8 @@ private:
 
     // The chunk holding index, and index turned into the line's place in it.
     size_t chunkOf(uint32_t& index) const;
+    // The same, a bare chunk filled first.
+    size_t filledChunkOf(uint32_t& index);
     void addToStarts(size_t fromChunk, int64_t delta);
     static void encode(Chunk& chunk, const KRScopedLine& line, std::vector<uint8_t>& out);
     static bool decode(const Chunk& chunk, uint32_t line, KRScopedLine& out);
@@ -88,6 +98,15 @@ private:
     // has lines, so an index always fits in a byte.
     static void compactStacks(Chunk& chunk);
     static uint8_t indexOfStack(Chunk& chunk, const StackRef& stack);
+    static std::unique_ptr<Chunk> bareChunk(uint32_t lines);
+    static std::unique_ptr<Chunk> filledChunk(uint32_t lines);
+    void insertChunk(size_t at, std::unique_ptr<Chunk> chunk, uint32_t start);
+    // Removes the chunk; bare neighbours it kept apart become one.
+    void eraseChunk(size_t chunk);
+    // Turns the lines of a bare chunk around line into a filled chunk; the index's chunk may change.
+    void fill(size_t chunk, uint32_t line);
+    // Moves the chunk's lines from line on into a filled chunk after it.
+    void splitAt(size_t chunk, uint32_t line);
     void splitIfFull(size_t chunk);
     void mergeIfSmall(size_t chunk);
 

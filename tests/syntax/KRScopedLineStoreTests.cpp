@@ -172,5 +172,174 @@ TEST_F(KRScopedLineStoreTest, RandomEditsMatchAPlainVector) {
     }
 }
 
+// Steps of the table below. Lines stores a line made from the step's number at every index of [index,
+// index + count); Remove takes count lines away at index one by one.
+enum class Step { Insert, Remove, Lines, NoLine, Stack, NoStack };
+struct StoreStep {
+    Step step;
+    uint32_t index;
+    uint32_t count = 1;
+};
+struct StoreCase {
+    const char* name;
+    std::vector<StoreStep> steps;
+};
+
+// Lines nothing was stored into yet keep only their count, in chunks of any length; storing into them, and
+// inserting and removing lines around them, must answer what a plain vector of lines and stacks answers.
+TEST_F(KRScopedLineStoreTest, BareAndFilledChunksSplitAndJoinAsAPlainVectorWould) {
+    constexpr uint32_t K = KRScopedLineStore::kChunkLines;
+    const std::vector<StoreCase> cases = {
+        {"a line and a stack in the middle of a long bare run",
+         {{Step::Insert, 0, 10000},
+          {Step::Lines, 5000},
+          {Step::Stack, 5001},
+          {Step::Lines, 4999},
+          {Step::Stack, 5000 + 2 * K},
+          {Step::Lines, 9999},
+          {Step::Lines, 0}}},
+        {"the last lines of a bare run, its rest too short for a run of its own",
+         {{Step::Insert, 0, K + K / 2},
+          {Step::Lines, K + K / 2 - 1},
+          {Step::Stack, K - 1},
+          {Step::Lines, 0}}},
+        {"a few bare lines between filled chunks go into one of them",
+         {{Step::Insert, 0, 3 * K + 8},
+          {Step::Lines, 0},
+          {Step::Lines, 3 * K + 7},
+          {Step::Lines, K + 6},
+          {Step::Remove, 2 * K + 2, K - 4},
+          {Step::Lines, 2 * K + 1},
+          {Step::Stack, 2 * K + 3}}},
+        {"many empty lines inserted into a filled chunk, then removed across its parts",
+         {{Step::Insert, 0, K + K / 2},
+          {Step::Lines, 0, K + K / 2},
+          {Step::Insert, K / 2, 500},
+          {Step::Lines, 300},
+          {Step::Stack, K / 2 + 1},
+          {Step::Remove, K / 2 - 3, 510},
+          {Step::Lines, K / 2 - 4, 4}}},
+        {"many empty lines inserted at the start and the end of a filled chunk",
+         {{Step::Insert, 0, 10},
+          {Step::Lines, 0, 10},
+          {Step::Insert, 0, 2 * K},
+          {Step::Insert, 2 * K + 10, 3 * K},
+          {Step::Insert, 5 * K + 10, 3},
+          {Step::Lines, 2 * K + 9, 2},
+          {Step::Lines, 5 * K + 12}}},
+        {"a few lines inserted at a filled chunk's start join the bare run before it",
+         {{Step::Insert, 0, 5 * K},
+          {Step::Lines, 3 * K + 2},
+          {Step::Insert, 3 * K, 5},
+          {Step::Lines, 3 * K + 4},
+          {Step::Stack, 3 * K + 5},
+          {Step::Insert, 0, 1}}},
+        {"a few lines inserted at the end after a filled chunk",
+         {{Step::Insert, 0, 2 * K},
+          {Step::Lines, 2 * K - 1},
+          {Step::Insert, 2 * K, 3},
+          {Step::Lines, 2 * K + 2}}},
+        {"removing a filled chunk's lines joins the bare runs around it",
+         {{Step::Insert, 0, 1000},
+          {Step::Lines, 500},
+          {Step::Remove, 7 * K, K},
+          {Step::Lines, 7 * K - 1},
+          {Step::Insert, 7 * K, 2 * K}}},
+        {"removing a bare run lets the filled chunks around it meet and merge",
+         {{Step::Insert, 0, 1000},
+          {Step::Lines, 0, 20},
+          {Step::Lines, 990},
+          {Step::Remove, 10, 978},
+          {Step::Remove, 5, 5},
+          {Step::Lines, 1, 10}}},
+        {"lines and stacks taken back out of a filled chunk",
+         {{Step::Insert, 0, 300},
+          {Step::Lines, 100},
+          {Step::Stack, 101},
+          {Step::NoLine, 100},
+          {Step::NoStack, 101},
+          {Step::NoLine, 5},
+          {Step::NoStack, 299}}},
+    };
+    for (const StoreCase& storeCase : cases) {
+        SCOPED_TRACE(storeCase.name);
+        KRScopedLineStore store;
+        std::vector<std::optional<Segments>> model;
+        std::vector<KRSyntaxParserStack::Ref> stackModel;
+        for (size_t number = 0; number < storeCase.steps.size(); ++number) {
+            const StoreStep& step = storeCase.steps[number];
+            const uint32_t index = step.index;
+            ASSERT_LE(index + (step.step == Step::Insert ? 0 : step.count), model.size())
+                << "the case itself";
+            switch (step.step) {
+            case Step::Insert:
+                store.insertEmpty(index, step.count);
+                model.insert(model.begin() + index, step.count, std::nullopt);
+                stackModel.insert(stackModel.begin() + index, step.count, nullptr);
+                break;
+            case Step::Remove:
+                for (uint32_t n = 0; n < step.count; ++n) {
+                    store.removeAtIndex(index);
+                    model.erase(model.begin() + index);
+                    stackModel.erase(stackModel.begin() + index);
+                }
+                break;
+            case Step::Lines:
+                for (uint32_t at = index; at < index + step.count; ++at) {
+                    const Segments segments = {{uint32_t(number + 1), nodes[number]},
+                                               {1 + at % 200, nodes[at % 300]}};
+                    store.replaceAtIndex(at, lineOf(segments));
+                    model[at] = segments;
+                }
+                break;
+            case Step::NoLine:
+                store.replaceAtIndex(index, nullptr);
+                model[index].reset();
+                break;
+            case Step::Stack:
+                store.replaceStackAtIndex(index, stacks[number]);
+                stackModel[index] = stacks[number];
+                break;
+            case Step::NoStack:
+                store.replaceStackAtIndex(index, nullptr);
+                stackModel[index] = nullptr;
+                break;
+            }
+            ASSERT_EQ(store.checkInvariants(), "") << "step " << number;
+            ASSERT_EQ(store.count(), model.size()) << "step " << number;
+            for (uint32_t at = 0; at < model.size(); ++at) {
+                KRScopedLine copy;
+                ASSERT_EQ(store.copyLineAtIndex(at, copy), model[at].has_value())
+                    << "step " << number << " line " << at;
+                ASSERT_EQ(store.hasLineAtIndex(at), model[at].has_value())
+                    << "step " << number << " line " << at;
+                if (model[at]) {
+                    ASSERT_EQ(segmentsOf(copy), *model[at]) << "step " << number << " line " << at;
+                }
+                ASSERT_EQ(store.stackAtIndex(at), stackModel[at]) << "step " << number << " line " << at;
+            }
+        }
+    }
+}
+
+// What the store is for on a file just opened: no memory per line until something is stored, and only the
+// chunk around a stored line afterwards.
+TEST_F(KRScopedLineStoreTest, LinesNothingWasStoredIntoTakeNoMemoryPerLine) {
+    KRScopedLineStore store;
+    store.insertEmpty(0, 1'600'000);
+    const size_t bare = store.memoryUsage();
+    EXPECT_LT(bare, 1000u);
+    store.replaceAtIndex(3, nullptr);
+    store.replaceStackAtIndex(1'000'000, nullptr);
+    store.insertEmpty(800'000, 1);
+    store.insertEmpty(1'600'001, 100'000);
+    store.removeAtIndex(0);
+    EXPECT_EQ(store.memoryUsage(), bare) << "storing none, inserting and removing fill nothing";
+    store.replaceAtIndex(800'000, lineOf({{3, nodes[0]}}));
+    store.replaceStackAtIndex(1'500'000, stacks[0]);
+    EXPECT_LT(store.memoryUsage(), bare + 4000) << "two chunks filled, not the lines around them";
+    EXPECT_EQ(store.checkInvariants(), "");
+}
+
 } // namespace
 } // namespace kr
