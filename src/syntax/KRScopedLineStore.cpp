@@ -36,15 +36,6 @@ size_t KRScopedLineStore::chunkOf(uint32_t& index) const {
     return chunk;
 }
 
-size_t KRScopedLineStore::filledChunkOf(uint32_t& index) {
-    const uint32_t whole = index;
-    const size_t chunk = chunkOf(index);
-    if (!chunks_[chunk]->bare()) return chunk;
-    fill(chunk, index);
-    index = whole;
-    return chunkOf(index);
-}
-
 void KRScopedLineStore::fill(size_t chunk, uint32_t line) {
     Chunk& bare = *chunks_[chunk];
     const uint32_t lines = bare.bareLines;
@@ -194,9 +185,14 @@ void KRScopedLineStore::replaceAtIndex(uint32_t index, const LineRef& line) {
         }
     }
     uint32_t place = index;
-    if (!line && chunks_[chunkOf(place)]->bare()) return;
-    place = index;
-    Chunk& target = *chunks_[filledChunkOf(place)];
+    size_t chunk = chunkOf(place);
+    if (chunks_[chunk]->bare()) {
+        if (!line) return;
+        fill(chunk, place);
+        place = index;
+        chunk = chunkOf(place);
+    }
+    Chunk& target = *chunks_[chunk];
     std::vector<uint8_t> bytes;
     if (line) encode(target, *line, bytes);
     setBytes(target, place, bytes);
@@ -240,9 +236,14 @@ void KRScopedLineStore::compactStacks(Chunk& chunk) {
 void KRScopedLineStore::replaceStackAtIndex(uint32_t index, const StackRef& stack) {
     if (index >= count_) return;
     uint32_t place = index;
-    if (!stack && chunks_[chunkOf(place)]->bare()) return;
-    place = index;
-    Chunk& target = *chunks_[filledChunkOf(place)];
+    size_t chunk = chunkOf(place);
+    if (chunks_[chunk]->bare()) {
+        if (!stack) return;
+        fill(chunk, place);
+        place = index;
+        chunk = chunkOf(place);
+    }
+    Chunk& target = *chunks_[chunk];
     target.stackIndexes[place] = indexOfStack(target, stack);
 }
 

@@ -86,8 +86,6 @@ private:
 
     // The chunk holding index, and index turned into the line's place in it.
     size_t chunkOf(uint32_t& index) const;
-    // The same, a bare chunk filled first.
-    size_t filledChunkOf(uint32_t& index);
     void addToStarts(size_t fromChunk, int64_t delta);
     static void encode(Chunk& chunk, const KRScopedLine& line, std::vector<uint8_t>& out);
     static bool decode(const Chunk& chunk, uint32_t line, KRScopedLine& out);
@@ -103,7 +101,8 @@ private:
     void insertChunk(size_t at, std::unique_ptr<Chunk> chunk, uint32_t start);
     // Removes the chunk; bare neighbours it kept apart become one.
     void eraseChunk(size_t chunk);
-    // Turns the lines of a bare chunk around line into a filled chunk; the index's chunk may change.
+    // Turns the lines of a bare chunk around line into a filled chunk; chunks after it move up by one or
+    // two, and a small one may merge with a neighbour.
     void fill(size_t chunk, uint32_t line);
     // Moves the chunk's lines from line on into a filled chunk after it.
     void splitAt(size_t chunk, uint32_t line);
