@@ -34,17 +34,18 @@ void KRTextStorage::assign(std::u16string_view text) {
 
 void KRTextStorage::adopt(std::u16string&& text) {
     KR_ASSERT(text.size() <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
-    uint32_t length = static_cast<uint32_t>(text.size());
-    // Within the capacity the string already has: no new buffer.
-    text.resize(std::min<size_t>(text.capacity(), kMaximumLength));
+    // No gap yet: the string's spare capacity becomes one at the first insertion (reserveGap), so a file
+    // that is only read never has its gap's pages written.
     buffer_ = std::move(text);
     capacity_ = static_cast<uint32_t>(buffer_.size());
-    gapStart_ = length;
+    gapStart_ = capacity_;
     gapEnd_ = capacity_;
 }
 
 void KRTextStorage::moveGap(uint32_t location) {
-    if (location < gapStart_) {
+    if (gapStart_ == gapEnd_) {
+        gapStart_ = gapEnd_ = location;
+    } else if (location < gapStart_) {
         uint32_t count = gapStart_ - location;
         std::memmove(&buffer_[gapEnd_ - count], &buffer_[location], count * sizeof(char16_t));
         gapStart_ -= count;
@@ -61,9 +62,19 @@ void KRTextStorage::reserveGap(uint32_t needed) {
     if (gapLength() >= needed) return;
     uint64_t length = this->length();
     KR_ASSERT(length + needed <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
+    uint32_t after = capacity_ - gapEnd_;
+    if (buffer_.capacity() >= length + needed) {
+        // Room the string already has (an adopted text's): the gap grows into it where it is and only
+        // the text after the gap moves, as it would to move the gap there.
+        const auto capacity = static_cast<uint32_t>(std::min<size_t>(buffer_.capacity(), kMaximumLength));
+        buffer_.resize(capacity);
+        std::memmove(&buffer_[capacity - after], &buffer_[gapEnd_], after * sizeof(char16_t));
+        gapEnd_ = capacity - after;
+        capacity_ = capacity;
+        return;
+    }
     uint64_t newGap = needed + slackFor(length + needed);
     uint32_t capacity = static_cast<uint32_t>(length + newGap);
-    uint32_t after = capacity_ - gapEnd_;
     std::u16string buffer;
     buffer.reserve(capacity);
     buffer.append(buffer_.data(), gapStart_);

@@ -23,7 +23,7 @@ public:
 
     void assign(std::u16string_view text);
     // Takes text's own buffer instead of copying it, so a large file is not held twice while it is
-    // loaded; the gap starts as the string's spare capacity and grows at the first insertion that needs it.
+    // loaded; the string's spare capacity becomes the gap at the first insertion, without a copy.
     void adopt(std::u16string&& text);
     void insert(uint32_t location, std::u16string_view text);
     void erase(uint32_t location, uint32_t length);

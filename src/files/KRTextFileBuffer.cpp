@@ -12,11 +12,13 @@
 namespace kr {
 
 char* KRTextFileBuffer::prepare(size_t size) {
-    // At least one unit per byte and one for the document's terminating line feed: the bytes then start
-    // more than size bytes in, past every unit written while decoding them front to back.
-    const uint64_t capacity = KRTextStorage::capacityFor(static_cast<uint64_t>(size) + 1);
-    units_.assign(capacity, u'\0');
-    offset_ = capacity * sizeof(char16_t) - size;
+    // Room for a unit per byte, the document's terminating line feed and its gap, but only the first
+    // size + 1 units are written: the bytes start more than size bytes in, past every unit written while
+    // decoding them front to back, and the gap's pages stay untouched (not resident) until typing needs it.
+    units_.reserve(KRTextStorage::capacityFor(static_cast<uint64_t>(size) + 1));
+    const size_t before = size / 2 + 1;
+    units_.assign(before + (size + 1) / 2, u'\0');
+    offset_ = before * sizeof(char16_t);
     size_ = size;
     return reinterpret_cast<char*>(units_.data()) + offset_;
 }
@@ -101,7 +103,7 @@ std::u16string KRTextFileBuffer::take(size_t units) {
     offset_ = 0;
     size_ = 0;
     const uint64_t wanted = KRTextStorage::capacityFor(static_cast<uint64_t>(units) + 1);
-    if (text.size() - units > 2 * (wanted - units)) {
+    if (text.capacity() - units > 2 * (wanted - units)) {
         std::u16string exact;
         exact.reserve(wanted);
         exact.append(text, 0, units);

@@ -10,8 +10,8 @@
 
 namespace kr {
 
-// A file's bytes, read into the far end of a UTF-16 buffer with room for the text they decode to and for
-// the document's gap. UTF-8 and ISO Latin 1, nearly every large file, are decoded where they lie, and the
+// A file's bytes, read into the second half of a UTF-16 buffer with room for the text they decode to and
+// for the document's gap. UTF-8 and ISO Latin 1, nearly every large file, are decoded where they lie, and the
 // buffer becomes the document's storage: the file is held once, as its text, instead of as bytes plus
 // text plus copies. The bytes stay untouched until a decoding succeeds.
 class KRTextFileBuffer {

@@ -61,6 +61,50 @@ TEST(KRTextStorageTest, AdoptedStringIsEditedLikeACopiedOne) {
     }
 }
 
+// An adopted string has no gap until the first insertion, which grows one into the string's spare room
+// where it is: the text after the insertion moves up, nothing is copied into a new buffer, and later edits
+// land in the right place. An insertion larger than the room takes a new buffer.
+TEST(KRTextStorageTest, AnAdoptedStringsRoomBecomesTheGapWhereItIs) {
+    const std::u16string original = u"0123456789abcdefghij";
+    struct Case {
+        const char* name;
+        uint32_t at;
+        size_t units; // inserted, plus the room's size when plusRoom
+        bool plusRoom;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"a few units at the end", 20, 3, false, true},
+        {"a few units at the start", 0, 5, false, true},
+        {"one unit in the middle", 7, 1, false, true},
+        {"all the room in the middle", 7, 0, true, true},
+        {"more than the room in the middle", 7, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text = original;
+        text.reserve(4096);
+        const char16_t* const buffer = text.data();
+        const size_t count = c.units + (c.plusRoom ? text.capacity() - text.size() : 0);
+        KRTextStorage storage;
+        storage.adopt(std::move(text));
+        EXPECT_EQ(storage.contiguous().data(), buffer) << "adopted, not copied";
+        std::u16string expected = original;
+        const std::u16string inserted(count, u'+');
+        storage.insert(c.at, inserted);
+        expected.insert(c.at, inserted);
+        ASSERT_NO_FATAL_FAILURE(expectHolds(storage, expected));
+        EXPECT_EQ(storage.contiguous().data() == buffer, c.inPlace);
+        storage.insert(3, u"<>");
+        storage.erase(1, 1);
+        storage.insert(storage.length(), u"$");
+        expected.insert(3, u"<>");
+        expected.erase(1, 1);
+        expected += u"$";
+        ASSERT_NO_FATAL_FAILURE(expectHolds(storage, expected));
+    }
+}
+
 TEST(KRTextStorageTest, ReadsAcrossTheGap) {
     KRTextStorage storage;
     storage.assign(u"0123456789");
