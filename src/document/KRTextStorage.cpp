@@ -13,6 +13,10 @@ namespace {
 uint32_t slackFor(uint64_t length) {
     return static_cast<uint32_t>(std::clamp<uint64_t>(length / 16, 4096, 16u << 20));
 }
+// How far a gap grows at a time into room the buffer already has: the pages written become resident, so
+// a large file's reserved room is taken as typing needs it; each step moves the text after the gap once,
+// as a move of the gap there would.
+constexpr uint64_t kGapStepInPlace = 1u << 16;
 } // namespace
 
 uint64_t KRTextStorage::capacityFor(uint64_t length) {
@@ -64,9 +68,11 @@ void KRTextStorage::reserveGap(uint32_t needed) {
     KR_ASSERT(length + needed <= kMaximumLength, "text.length <= KRTextStorageMaximumLength");
     uint32_t after = capacity_ - gapEnd_;
     if (buffer_.capacity() >= length + needed) {
-        // Room the string already has (an adopted text's): the gap grows into it where it is and only
-        // the text after the gap moves, as it would to move the gap there.
-        const auto capacity = static_cast<uint32_t>(std::min<size_t>(buffer_.capacity(), kMaximumLength));
+        // Room the string already has (an adopted text's): the gap grows into it where it is.
+        const uint64_t wanted =
+            length + needed + std::min<uint64_t>(slackFor(length + needed), kGapStepInPlace);
+        const auto capacity =
+            static_cast<uint32_t>(std::min<uint64_t>({buffer_.capacity(), wanted, kMaximumLength}));
         buffer_.resize(capacity);
         std::memmove(&buffer_[capacity - after], &buffer_[gapEnd_], after * sizeof(char16_t));
         gapEnd_ = capacity - after;

@@ -62,28 +62,32 @@ TEST(KRTextStorageTest, AdoptedStringIsEditedLikeACopiedOne) {
 }
 
 // An adopted string has no gap until the first insertion, which grows one into the string's spare room
-// where it is: the text after the insertion moves up, nothing is copied into a new buffer, and later edits
-// land in the right place. An insertion larger than the room takes a new buffer.
+// where it is, a step at a time: the text after the insertion moves up, nothing is copied into a new
+// buffer, and later edits land in the right place. An insertion larger than the room takes a new buffer.
 TEST(KRTextStorageTest, AnAdoptedStringsRoomBecomesTheGapWhereItIs) {
     const std::u16string original = u"0123456789abcdefghij";
     struct Case {
         const char* name;
+        size_t room;
         uint32_t at;
-        size_t units; // inserted, plus the room's size when plusRoom
+        size_t units; // inserted first, plus the room's size when plusRoom
         bool plusRoom;
-        bool inPlace;
+        bool firstInPlace; // the first insertion, and every later one, in the adopted buffer
+        bool allInPlace;
     };
     const Case cases[] = {
-        {"a few units at the end", 20, 3, false, true},
-        {"a few units at the start", 0, 5, false, true},
-        {"one unit in the middle", 7, 1, false, true},
-        {"all the room in the middle", 7, 0, true, true},
-        {"more than the room in the middle", 7, 1, true, false},
+        {"a few units at the end", 4096, 20, 3, false, true, false},
+        {"a few units at the start", 4096, 0, 5, false, true, false},
+        {"one unit in the middle", 4096, 7, 1, false, true, false},
+        {"all the room in the middle", 4096, 7, 0, true, true, false},
+        {"more than the room in the middle", 4096, 7, 1, true, false, false},
+        {"a room of many steps, one unit first", 200000, 7, 1, false, true, true},
+        {"a room of many steps, more than a step first", 200000, 7, 100000, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::u16string text = original;
-        text.reserve(4096);
+        text.reserve(c.room);
         const char16_t* const buffer = text.data();
         const size_t count = c.units + (c.plusRoom ? text.capacity() - text.size() : 0);
         KRTextStorage storage;
@@ -94,14 +98,20 @@ TEST(KRTextStorageTest, AnAdoptedStringsRoomBecomesTheGapWhereItIs) {
         storage.insert(c.at, inserted);
         expected.insert(c.at, inserted);
         ASSERT_NO_FATAL_FAILURE(expectHolds(storage, expected));
-        EXPECT_EQ(storage.contiguous().data() == buffer, c.inPlace);
+        EXPECT_EQ(storage.contiguous().data() == buffer, c.firstInPlace);
+        // Later edits, one of them more than a step's worth in the middle of the text.
         storage.insert(3, u"<>");
-        storage.erase(1, 1);
-        storage.insert(storage.length(), u"$");
         expected.insert(3, u"<>");
+        storage.erase(1, 1);
         expected.erase(1, 1);
+        const std::u16string block(70000, u'*');
+        const uint32_t middle = storage.length() / 2;
+        storage.insert(middle, block);
+        expected.insert(middle, block);
+        storage.insert(storage.length(), u"$");
         expected += u"$";
         ASSERT_NO_FATAL_FAILURE(expectHolds(storage, expected));
+        EXPECT_EQ(storage.contiguous().data() == buffer, c.allInPlace);
     }
 }
 
