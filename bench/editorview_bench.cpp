@@ -367,9 +367,7 @@ int main(int argc, char** argv) {
     KRSyntaxDefinitionCollection& collection =
         KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection();
     KRSyntaxNode* grammar = collection.rootSyntaxNodeForScopeName("source.c");
-    std::shared_ptr<KRSyntaxTheme> theme = collection.themes().count("Vintage")
-                                               ? collection.themes().at("Vintage")
-                                               : collection.themes().begin()->second;
+    std::shared_ptr<KRSyntaxTheme> theme = collection.defaultTheme();
     if (!grammar) {
         std::fprintf(stderr, "no C grammar in the resource folder\n");
         return 1;

@@ -51,7 +51,7 @@ void LoadEveryBundleAndTheme(benchmark::State& state) {
         collection->loadSyntaxDefinitions();
         grown = std::max(grown, residentMegabytes() - before);
         grammars = collection->syntaxDefinitions().size();
-        themes = collection->themes().size();
+        themes = collection->themeNames().size();
         state.PauseTiming();
         collection.reset();
         state.ResumeTiming();

@@ -70,8 +70,7 @@ struct Editor {
         bytes << in.rdbuf();
         KRSyntaxDefinitionCollection& collection =
             KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection();
-        std::shared_ptr<KRSyntaxTheme> theme =
-            collection.themes().count("Vintage") ? collection.themes().at("Vintage") : nullptr;
+        std::shared_ptr<KRSyntaxTheme> theme = collection.theme("Vintage");
         view = std::make_unique<KRCodeEditorView>(theme, false);
         view->resize(kPhone);
         view->editorContentView()->loadString(QString::fromStdString(bytes.str()).toStdU16String(),

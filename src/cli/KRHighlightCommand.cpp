@@ -14,8 +14,6 @@ namespace kr::cli {
 
 namespace {
 
-constexpr std::string_view kDefaultThemeName = "Vintage";
-
 // How one run of text looks, resolved against the theme's defaults.
 struct RunLook {
     KRColor foreground;
@@ -203,20 +201,14 @@ int runHighlightCommand(std::span<char* const> arguments) {
         return kExitFailure;
     }
 
-    const auto& themes = context.collection().themes();
-    std::shared_ptr<KRSyntaxTheme> theme;
-    if (parsed->theme) {
-        auto found = themes.find(*parsed->theme);
-        if (found == themes.end()) {
-            std::fprintf(stderr, "quillomat-cli: unknown theme '%s'\n", parsed->theme->c_str());
-            return kExitFailure;
-        }
-        theme = found->second;
-    } else if (auto vintage = themes.find(kDefaultThemeName); vintage != themes.end()) {
-        theme = vintage->second;
-    } else if (!themes.empty()) {
-        theme = themes.begin()->second;
-    } else {
+    const KRSyntaxDefinitionCollection& collection = context.collection();
+    std::shared_ptr<KRSyntaxTheme> theme =
+        parsed->theme ? collection.theme(*parsed->theme) : collection.defaultTheme();
+    if (parsed->theme && !theme) {
+        std::fprintf(stderr, "quillomat-cli: unknown theme '%s'\n", parsed->theme->c_str());
+        return kExitFailure;
+    }
+    if (!theme) {
         // Nothing installed: the colours a theme without settings has.
         theme = std::make_shared<KRSyntaxTheme>(KRValue::Dictionary{});
     }

@@ -8,6 +8,7 @@
 #include "foundation/KRLog.h"
 #include "screens/KREditorScreenControls.h"
 #include "screens/KREmptyNote.h"
+#include "syntax/KRDefaultThemeName.h"
 #include "syntax/KRSyntaxDefinitionCollection.h"
 #include "syntax/KRSyntaxTheme.h"
 
@@ -20,21 +21,14 @@
 
 namespace kr {
 
-namespace {
-
-constexpr std::string_view kDefaultTheme = "Vintage";
-
-} // namespace
-
 std::shared_ptr<KRSyntaxTheme> KREditorScreen::themeNamed(KRSyntaxDefinitionCollection& collection,
                                                           const std::optional<std::string>& name) {
-    const auto& themes = collection.themes();
     if (name) {
-        if (auto found = themes.find(*name); found != themes.end()) return found->second;
-        KRLog("unknown theme '%s', using %s", name->c_str(), std::string(kDefaultTheme).c_str());
+        if (std::shared_ptr<KRSyntaxTheme> theme = collection.theme(*name)) return theme;
+        KRLog("unknown theme '%s', using %s", name->c_str(),
+              std::string(kDefaultThemeName).c_str());
     }
-    if (auto found = themes.find(kDefaultTheme); found != themes.end()) return found->second;
-    return themes.empty() ? nullptr : themes.begin()->second;
+    return collection.defaultTheme();
 }
 
 KREditorScreen::KREditorScreen(bool tablet, const std::optional<std::string>& themeName, bool askQuestions,

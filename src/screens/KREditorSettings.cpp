@@ -26,8 +26,8 @@ KREditorSettings KREditorSettings::read(const KRSettingsStore& store) {
         return store.boolForKey(key).value_or(absent);
     };
     const std::string theme = store.stringForKey(kThemeKey).value_or("");
-    const auto& themes = KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection().themes();
-    if (!theme.empty() && themes.find(theme) != themes.end()) settings.theme = theme;
+    if (!theme.empty() && KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection().hasTheme(theme))
+        settings.theme = theme;
     // Written so that a value that is no number (NaN) also takes the default.
     const double size = store.doubleForKey(kFontSizeKey).value_or(0);
     if (size >= kMinimumFontSize && size <= kMaximumFontSize) settings.fontSize = static_cast<float>(size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "syntax/KRDefaultThemeName.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ struct KREditorSettings {
     static constexpr std::string_view kTextExpanderEnabledKey = "TextExpanderEnabled";
     static constexpr std::string_view kCreateGettingStartedFileKey = "CreateGettingStartedFileOnStartup";
 
-    static constexpr std::string_view kDefaultTheme = "Vintage";
+    static constexpr std::string_view kDefaultTheme = kDefaultThemeName;
     static constexpr float kDefaultFontSize = 14;
     static constexpr float kMinimumFontSize = 4; // a stored size outside 4 … 100 reads as the default
     static constexpr float kMaximumFontSize = 100;

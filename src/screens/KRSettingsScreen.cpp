@@ -57,8 +57,8 @@ KRSettingsScreen::KRSettingsScreen(KREditorScreen& editorScreen, KRSettingsStore
     setWindowTitle(localized("settings.title"));
     settings_ = KREditorSettings::read(store);
     settings_.takeFrom(*editorScreen.editorView().editorContentView());
-    for (const auto& [name, theme] :
-         KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection().themes())
+    for (const std::string& name :
+         KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection().themeNames())
         themeNames_.append(QString::fromStdString(name));
     std::sort(themeNames_.begin(), themeNames_.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -145,11 +145,12 @@ void KRSettingsScreen::valueChanged(const QString& key, const QVariant& value) {
     } else if (key == "theme") {
         const int index = value.toInt();
         if (index < 0 || index >= themeNames_.size()) return;
-        const auto& themes = KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection().themes();
-        const auto found = themes.find(themeNames_[index].toStdString());
-        if (found == themes.end()) return;
-        settings_.theme = found->first;
-        view.setTheme(found->second);
+        const std::string name = themeNames_[index].toStdString();
+        std::shared_ptr<KRSyntaxTheme> theme =
+            KRSyntaxDefinitionCollection::sharedSyntaxDefinitionCollection().theme(name);
+        if (!theme) return;
+        settings_.theme = name;
+        view.setTheme(theme);
         // The width is the user's, not the new theme's.
         model.setTabWidth(static_cast<unsigned>(settings_.tabWidth));
         editorScreen_.controls().refreshPalette();

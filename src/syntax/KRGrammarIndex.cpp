@@ -1,13 +1,8 @@
 #include "syntax/KRGrammarIndex.h"
 
-#include "foundation/KRJSON.h"
-#include "foundation/KRPropertyListReader.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace kr {
 
@@ -15,37 +10,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDomain = "KRGrammarIndexErrorDomain";
-constexpr int64_t kVersion = 1;
-// Far beyond an index of every published grammar; a bigger file is not ours.
-constexpr std::streamoff kMaximumSize = std::streamoff(16) << 20;
-
-std::nullopt_t fail(KRError* error, const fs::path& file, const std::string& why) {
-    if (error) *error = {kDomain, 1, file.string() + ": " + why};
-    return std::nullopt;
-}
-
-// Size and modification time of the file a path names, following links; none unless a regular file.
-bool statFile(const fs::path& path, int64_t& size, int64_t& modified) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    size = info.st_size;
-    modified = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    return true;
-}
+constexpr std::string_view kListKey = "grammars";
 
 bool isFolder(const fs::path& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::vector<fs::path> sortedChildren(const fs::path& folder) {
-    std::vector<fs::path> children;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        children.push_back(it->path());
-    std::sort(children.begin(), children.end());
-    return children;
 }
 
 bool isSyntaxesFolderName(std::string name) {
@@ -71,78 +40,23 @@ KRValue::Dictionary KRGrammarIndex::summaryOf(const KRValue::Dictionary& grammar
 }
 
 std::optional<KRGrammarIndex> KRGrammarIndex::read(const fs::path& folder, KRError* error) {
-    const fs::path file = folder / fileName;
-    std::error_code code;
-    if (!fs::exists(fs::symlink_status(file, code))) return std::nullopt;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return fail(error, file, "unreadable");
-    stream.seekg(0, std::ios::end);
-    const std::streamoff length = stream.tellg();
-    if (length < 0 || length > kMaximumSize) return fail(error, file, "unreadable or too large");
-    stream.seekg(0);
-    std::string text(static_cast<size_t>(length), '\0');
-    if (!stream.read(text.data(), length)) return fail(error, file, "unreadable");
-
-    KRError jsonError;
-    std::optional<KRValue> value = KRJSON::read(text, &jsonError);
-    if (!value) return fail(error, file, jsonError.description);
-    const KRValue* version = value->objectForKey("version");
-    if (!version || !version->isInteger() || *version->asInteger() != kVersion)
-        return fail(error, file, "not an index of this version");
-    const KRValue::Dictionary* grammars = value->dictionaryForKey("grammars");
-    if (!grammars) return fail(error, file, "no grammars");
-
-    KRGrammarIndex index;
-    index.folder_ = folder;
-    for (const auto& [path, entry] : *grammars) {
-        const KRValue* size = entry.objectForKey("size");
-        const KRValue* modified = entry.objectForKey("modified");
-        const KRValue::Dictionary* summary = entry.dictionaryForKey("summary");
-        if (!size || !size->isInteger() || !modified || !modified->isInteger() || !summary)
-            return fail(error, file, "malformed entry for " + path);
-        index.entries_.emplace(path, Entry{*size->asInteger(), *modified->asInteger(), *summary});
-    }
-    return index;
-}
-
-const KRValue::Dictionary* KRGrammarIndex::summaryFor(const fs::path& path, bool* stale) const {
-    if (stale) *stale = false;
-    auto it = entries_.find(path.lexically_relative(folder_).generic_string());
-    if (it == entries_.end()) return nullptr;
-    int64_t size = 0, modified = 0;
-    if (statFile(path, size, modified) && size == it->second.size && modified == it->second.modified)
-        return &it->second.summary;
-    if (stale) *stale = true;
-    return nullptr;
+    std::optional<KRFileSummaryIndex> index = KRFileSummaryIndex::read(folder, fileName, kListKey, error);
+    if (!index) return std::nullopt;
+    return KRGrammarIndex(std::move(*index));
 }
 
 std::string KRGrammarIndex::indexText(const fs::path& folder) {
-    KRValue::Dictionary grammars;
+    std::vector<fs::path> grammars;
     for (const fs::path& bundle : sortedChildren(folder)) {
         if (!isFolder(bundle)) continue;
         for (const fs::path& syntaxes : sortedChildren(bundle)) {
             if (!isFolder(syntaxes) || !isSyntaxesFolderName(syntaxes.filename().string())) continue;
-            for (const fs::path& file : sortedChildren(syntaxes)) {
-                int64_t size = 0, modified = 0;
-                if (!statFile(file, size, modified)) continue;
-                KRError error;
-                std::optional<KRValue> grammar = KRPropertyListReader::readFile(file, &error);
-                if (!grammar || !grammar->isDictionary()) continue;
-                KRValue summary = summaryOf(*grammar->asDictionary());
-                // A value JSON cannot hold as it is (a date, data) would come back different: such a
-                // grammar is left to be read whole.
-                KRError ignored;
-                if (KRJSON::read(KRJSON::write(summary, KRJSON::Layout::Compact), &ignored) != summary)
-                    continue;
-                grammars.emplace(file.lexically_relative(folder).generic_string(),
-                                 KRValue::Dictionary{{"size", size},
-                                                     {"modified", modified},
-                                                     {"summary", std::move(summary)}});
-            }
+            for (const fs::path& file : sortedChildren(syntaxes))
+                grammars.push_back(file);
         }
     }
-    return KRJSON::write(KRValue::Dictionary{{"version", kVersion}, {"grammars", std::move(grammars)}},
-                         KRJSON::Layout::Compact);
+    return KRFileSummaryIndex::indexText(
+        folder, grammars, kListKey, [](const KRValue::Dictionary& grammar) { return summaryOf(grammar); });
 }
 
 } // namespace kr

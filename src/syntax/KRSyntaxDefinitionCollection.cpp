@@ -4,9 +4,11 @@
 #include "foundation/KRPaths.h"
 #include "foundation/KRPropertyListReader.h"
 #include "foundation/KRSettingsStore.h"
+#include "syntax/KRDefaultThemeName.h"
 #include "syntax/KRGrammarIndex.h"
 #include "syntax/KRSyntaxPreferences.h"
 #include "syntax/KRSyntaxTheme.h"
+#include "syntax/KRThemeIndex.h"
 
 #include <sys/stat.h>
 
@@ -234,10 +236,30 @@ KRSyntaxNode* KRSyntaxDefinitionCollection::addRootSyntaxNode(std::string key,
 }
 
 void KRSyntaxDefinitionCollection::loadThemesFromBasePath(const fs::path& basePath) {
+    KRError indexError;
+    const std::optional<KRThemeIndex> index = KRThemeIndex::read(basePath, &indexError);
+    if (!index && !indexError.description.empty())
+        KRLog("ignoring the theme index: %s", indexError.description.c_str());
     for (const auto& entry : sortedEntries(basePath)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() >= 8 && name.ends_with(".tmTheme")) loadTheme(entry.path());
+        if (name.size() < 8 || !name.ends_with(".tmTheme")) continue;
+        bool stale = false;
+        if (const KRValue::Dictionary* summary = index ? index->summaryFor(entry.path(), &stale) : nullptr) {
+            if (const std::string* themeName = KRThemeIndex::nameOf(*summary)) {
+                if (!registersTheme(*themeName))
+                    themes_.emplace(*themeName, ThemeEntry{entry.path(), nullptr});
+                continue;
+            }
+        }
+        if (stale) KRLog("the theme index is out of date for %s", entry.path().c_str());
+        loadTheme(entry.path());
     }
+}
+
+bool KRSyntaxDefinitionCollection::registersTheme(const std::string& name) const {
+    if (!themes_.contains(name)) return false;
+    KRLog("Theme with name \"%s\" is already loaded -> skipping", name.c_str());
+    return true;
 }
 
 void KRSyntaxDefinitionCollection::loadTheme(const fs::path& path) {
@@ -245,12 +267,39 @@ void KRSyntaxDefinitionCollection::loadTheme(const fs::path& path) {
     std::optional<KRValue> value = KRPropertyListReader::readFile(path, &error);
     if (!value || !value->isDictionary()) return;
     const std::string* name = value->stringForKey("name");
-    if (!name || name->empty()) return;
-    if (themes_.contains(*name)) {
-        KRLog("Theme with name \"%s\" is already loaded -> skipping", name->c_str());
-        return;
+    if (!name || name->empty() || registersTheme(*name)) return;
+    themes_.emplace(*name, ThemeEntry{path, std::make_shared<KRSyntaxTheme>(*value->asDictionary())});
+}
+
+std::vector<std::string> KRSyntaxDefinitionCollection::themeNames() const {
+    std::vector<std::string> names;
+    names.reserve(themes_.size());
+    for (const auto& [name, entry] : themes_)
+        names.push_back(name);
+    return names;
+}
+
+std::shared_ptr<KRSyntaxTheme> KRSyntaxDefinitionCollection::theme(std::string_view name) const {
+    auto it = themes_.find(name);
+    if (it == themes_.end()) return nullptr;
+    std::lock_guard lock(themesLock_);
+    ThemeEntry& entry = it->second;
+    if (!entry.theme && !entry.unreadable) {
+        KRError error;
+        std::optional<KRValue> value = KRPropertyListReader::readFile(entry.path, &error);
+        if (value && value->isDictionary()) {
+            entry.theme = std::make_shared<KRSyntaxTheme>(*value->asDictionary());
+        } else {
+            KRLog("cannot read the theme %s: %s", entry.path.c_str(), error.description.c_str());
+            entry.unreadable = true;
+        }
     }
-    themes_.emplace(*name, std::make_shared<KRSyntaxTheme>(*value->asDictionary()));
+    return entry.theme;
+}
+
+std::shared_ptr<KRSyntaxTheme> KRSyntaxDefinitionCollection::defaultTheme() const {
+    if (std::shared_ptr<KRSyntaxTheme> vintage = theme(kDefaultThemeName)) return vintage;
+    return themes_.empty() ? nullptr : theme(themes_.begin()->first);
 }
 
 KRSyntaxNode* KRSyntaxDefinitionCollection::rootSyntaxNodeForScopeName(std::string_view scopeName) const {

@@ -27,7 +27,7 @@ protected:
             made->loadTheme(std::string(QUILLOMAT_SOURCE_DIR) + "/resources/Themes/Vintage.tmTheme");
             return made;
         }();
-        return collection->themes().begin()->second;
+        return collection->theme("Vintage");
     }
 
     void SetUp() override { makeEditor(false); }

@@ -93,11 +93,11 @@ TEST_F(KRResourceFolderBuilderTest, BuildsAFolderTheEditorLoadsAndReportsWhatItL
     EXPECT_FALSE(toy->didLoadGrammar());
     ASSERT_NE(toy->patterns(), nullptr);
     EXPECT_TRUE(toy->didLoadGrammar());
-    ASSERT_EQ(collection.themes().size(), 2u);
-    const KRSyntaxTheme& night = *collection.themes().at("Night");
+    ASSERT_EQ(collection.themeNames(), (std::vector<std::string>{"Night", "Vintage"}));
+    const KRSyntaxTheme& night = *collection.theme("Night");
     EXPECT_TRUE(night.isDark());
     EXPECT_EQ(night.backgroundColor(), KRColor::colorWithHexString("#000000"));
-    EXPECT_EQ(collection.themes().at("Vintage")->backgroundColor(), KRColor::colorWithHexString("#FFFFF0"));
+    EXPECT_EQ(collection.theme("Vintage")->backgroundColor(), KRColor::colorWithHexString("#FFFFF0"));
 }
 
 TEST_F(KRResourceFolderBuilderTest, RebuildingGivesTheSameFilesAndReplacesTheOldFolder) {

@@ -139,19 +139,41 @@ TEST_F(KRShippedResourcesTest, TheGrammarIndexRegistersEveryGrammarAsReadingItWh
         EXPECT_EQ(guess(indexed, file), guess(whole, file)) << file;
 }
 
+TEST_F(KRShippedResourcesTest, TheThemeIndexListsEveryThemeAsReadingItWholeDoes) {
+    const fs::path copy = *root / "unindexed-themes";
+    fs::create_directories(*root);
+    fs::copy(KRPaths::resourceFolder() / "Themes", copy, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(copy / "ThemeIndex.json"));
+    KRSyntaxDefinitionCollection whole(settings);
+    whole.loadThemesFromBasePath(copy);
+    KRSyntaxDefinitionCollection indexed(settings);
+    indexed.loadThemesFromBasePath(KRPaths::resourceFolder() / "Themes");
+    ASSERT_EQ(indexed.themeNames(), whole.themeNames());
+    for (const std::string& name : whole.themeNames()) {
+        const std::shared_ptr<KRSyntaxTheme> expected = whole.theme(name);
+        const std::shared_ptr<KRSyntaxTheme> theme = indexed.theme(name);
+        ASSERT_TRUE(theme && expected) << name;
+        EXPECT_EQ(theme->name(), name);
+        EXPECT_EQ(theme->backgroundColor(), expected->backgroundColor()) << name;
+        EXPECT_EQ(theme->styles().size(), expected->styles().size()) << name;
+    }
+}
+
 TEST_F(KRShippedResourcesTest, EveryThemeHasTheEditorsColoursAndStyles) {
-    ASSERT_GE(collection->themes().size(), 60u);
-    for (const auto& [name, theme] : collection->themes()) {
+    ASSERT_GE(collection->themeNames().size(), 60u);
+    for (const std::string& name : collection->themeNames()) {
+        const std::shared_ptr<KRSyntaxTheme> theme = collection->theme(name);
+        ASSERT_TRUE(theme) << name;
         EXPECT_TRUE(theme->backgroundColor()) << name;
         EXPECT_TRUE(theme->foregroundColor()) << name;
         EXPECT_TRUE(theme->caretColor()) << name;
         EXPECT_TRUE(theme->selectionColor()) << name;
         EXPECT_GT(theme->styles().size(), 4u) << name; // more than the four built-in markup styles
     }
-    ASSERT_TRUE(collection->themes().count("Monokai"));
-    EXPECT_TRUE(collection->themes().at("Monokai")->isDark());
-    ASSERT_TRUE(collection->themes().count("GitHub Light"));
-    EXPECT_FALSE(collection->themes().at("GitHub Light")->isDark());
+    ASSERT_TRUE(collection->theme("Monokai"));
+    EXPECT_TRUE(collection->theme("Monokai")->isDark());
+    ASSERT_TRUE(collection->theme("GitHub Light"));
+    EXPECT_FALSE(collection->theme("GitHub Light")->isDark());
 }
 
 } // namespace

@@ -190,10 +190,7 @@ TEST_F(KRSyntaxDefinitionCollectionTest, UserThemesWinOverApplicationThemesOfThe
     write(appThemes() / "Nameless.tmTheme", R"({"settings": []})");
     KRCapturedLog log;
     collection->loadSyntaxDefinitions();
-    std::vector<std::string> names;
-    for (const auto& [name, themeObject] : collection->themes())
-        names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Other", "Shared"}));
+    EXPECT_EQ(collection->themeNames(), (std::vector<std::string>{"Other", "Shared"}));
     EXPECT_EQ(log.count("Theme with name \"Shared\" is already loaded -> skipping"), 1u);
 }
 

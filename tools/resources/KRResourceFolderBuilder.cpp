@@ -7,6 +7,7 @@
 #include "foundation/KRPropertyListReader.h"
 #include "foundation/KRPropertyListWriter.h"
 #include "syntax/KRGrammarIndex.h"
+#include "syntax/KRThemeIndex.h"
 
 #include <algorithm>
 #include <fstream>
@@ -178,10 +179,13 @@ bool KRResourceFolderBuilder::buildInto(const fs::path& partial, const Options& 
     } else {
         report.notes.push_back("no theme package at " + options.themePackage.string());
     }
-    // Last, so that it records the grammar files as they stay.
+    // Last, so that they record the grammar and theme files as they stay.
     if (const fs::path bundles = partial / "Bundles"; fs::is_directory(bundles, code)) {
         if (!writeFile(bundles / KRGrammarIndex::fileName, KRGrammarIndex::indexText(bundles), error))
             return false;
+    }
+    if (const fs::path themes = partial / "Themes"; fs::is_directory(themes, code)) {
+        if (!writeFile(themes / KRThemeIndex::fileName, KRThemeIndex::indexText(themes), error)) return false;
     }
 
     // Swap the new folder in; the old one stays in place until the new one is ready.
