@@ -25,8 +25,7 @@ std::shared_ptr<KRSyntaxTheme> KREditorScreen::themeNamed(KRSyntaxDefinitionColl
                                                           const std::optional<std::string>& name) {
     if (name) {
         if (std::shared_ptr<KRSyntaxTheme> theme = collection.theme(*name)) return theme;
-        KRLog("unknown theme '%s', using %s", name->c_str(),
-              std::string(kDefaultThemeName).c_str());
+        KRLog("unknown theme '%s', using %s", name->c_str(), std::string(kDefaultThemeName).c_str());
     }
     return collection.defaultTheme();
 }
