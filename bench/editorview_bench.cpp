@@ -3,7 +3,8 @@
 //   open    open a 270,000-line C file and show its first screen highlighted
 //   typing  a key typed in the middle of that file until its tile is drawn again (median, p99)
 //   paging  one screen per frame through the whole file (median and p99 frame)
-//   large   a 50 MB file opened through the files layer and its first screen shown: time and peak memory
+//   large   a 50 MB file opened through the files layer and its first screen shown, then a key typed into
+//           it: time and peak memory
 // Usage: editorview_bench [open|typing|paging|large|all] [C-FILE]; without a file one is generated.
 // The offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
 
@@ -350,8 +351,30 @@ void benchLarge(const fs::path& path, KRSyntaxNode* grammar, const std::shared_p
     const double peakMB = peakResidentMB();
     std::printf(
         "50 MB file: opened and first screen in %.0f ms (limit 1000) | peak resident %.0f MB over a base of "
-        "%.0f MB = %.1f x the file's %.0f MB (limit 4x)\n",
+        "%.0f MB = %.2f x the file's %.0f MB (limit 4x)\n",
         opened, peakMB - baseMB, baseMB, (peakMB - baseMB) / fileMB, fileMB);
+
+    // The first key typed, near the lines shown: the document's gap is made then, and the text after the
+    // caret moves once (as the first move of the gap always did).
+    KRCodeEditorContentView* content = editor.content();
+    KRCodeEditorContentModel& model = content->model();
+    const uint32_t near = model.textLength() / 400;
+    const uint32_t lineStart = near + static_cast<uint32_t>(model.textInRange({near, 200}).find(u'\n') + 1);
+    model.setSelectedRange({lineStart, 0}, false);
+    editor.view->scrollRectToVisible(QRectF(0, content->caretRectInWidget().top(), 1, 1), false);
+    content->renderVisibleNow();
+    QElapsedTimer keyTimer;
+    keyTimer.start();
+    const double cpu = threadCpuMs();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(content, &press);
+    content->drawVisibleTilesNow();
+    const double keyMs = keyTimer.nsecsElapsed() / 1e6, keyCpuMs = threadCpuMs() - cpu;
+    const double typedMB = peakResidentMB();
+    std::printf(
+        "  then the first key typed, a 400th into the text: %.1f ms (main thread's CPU %.1f ms) | peak "
+        "resident %.0f MB over the base = %.2f x the file\n",
+        keyMs, keyCpuMs, typedMB - baseMB, (typedMB - baseMB) / fileMB);
 }
 
 } // namespace
