@@ -18,7 +18,9 @@ static_assert(KRTextStorage::kMaximumLength < (uint32_t{1} << 31), "lengths are 
 
 KRDocumentLineRef KRDocumentLine::make(uint32_t totalLength, uint8_t delimiterLength) {
     void* block = KRSlabAllocator<KRDocumentLine>().allocate(1);
-    return KRDocumentLineRef(new (block) KRDocumentLine(totalLength, delimiterLength));
+    // The line counts its first reference itself: a file's lines are made by the hundred thousand, and
+    // counting it here would be an atomic addition each.
+    return KRDocumentLineRef::adopt(new (block) KRDocumentLine(totalLength, delimiterLength));
 }
 
 void KRDocumentLine::destroy(const KRDocumentLine* line) noexcept {

@@ -82,9 +82,10 @@ private:
     static constexpr uint32_t kDelimiterShift = 30;
     static constexpr uint32_t kReferenceMask = (uint32_t{1} << kDelimiterShift) - 1;
 
+    // Born with the one reference make() hands out.
     KRDocumentLine(uint32_t totalLength, uint8_t delimiterLength)
         : totalLength(totalLength), nodeTotalLength(totalLength),
-          referencesAndDelimiter_(uint32_t{delimiterLength} << kDelimiterShift) {}
+          referencesAndDelimiter_((uint32_t{delimiterLength} << kDelimiterShift) | 1) {}
     ~KRDocumentLine() = default;
     static void destroy(const KRDocumentLine* line) noexcept;
 

@@ -47,17 +47,14 @@ uint32_t KRDocumentLineTree::getTreeHeightForSize(uint32_t size) {
     return height;
 }
 
-KRDocumentLineRef KRDocumentLineTree::build(const std::function<KRDocumentLineRef()>& nextLine, size_t count,
-                                            uint32_t height) {
+KRDocumentLineRef KRDocumentLineTree::build(KRDocumentLineChain& lines, uint32_t count, uint32_t height) {
     if (count == 0) return nullptr;
-    // In text order: the left half, this line, the right half; lines made one after another lie together.
-    const size_t leftCount = count / 2;
-    KRDocumentLineRef left = build(nextLine, leftCount, height - 1);
-    KRDocumentLineRef node = nextLine();
-    KR_ASSERT(node != nullptr, "nextLine() != nil");
-    KRDocumentLineRef right = build(nextLine, count - leftCount - 1, height - 1);
+    // In text order: the left half, this line, the right half.
+    const uint32_t leftCount = count / 2;
+    KRDocumentLineRef left = build(lines, leftCount, height - 1);
+    KRDocumentLineRef node = lines.takeFirst();
+    KRDocumentLineRef right = build(lines, count - leftCount - 1, height - 1);
     node->deleted = false;
-    node->parent = nullptr;
     if (left) left->parent = node.get();
     if (right) right->parent = node.get();
     node->left = std::move(left);
@@ -69,14 +66,16 @@ KRDocumentLineRef KRDocumentLineTree::build(const std::function<KRDocumentLineRe
 }
 
 void KRDocumentLineTree::rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines) {
-    size_t next = 0;
-    rebuildTreeWithLineCount(static_cast<uint32_t>(lines.size()), [&] { return std::move(lines[next++]); });
+    KRDocumentLineChain chain;
+    for (KRDocumentLineRef& line : lines)
+        chain.append(std::move(line));
+    rebuildTreeWithLines(chain);
 }
 
-void KRDocumentLineTree::rebuildTreeWithLineCount(uint32_t count,
-                                                  const std::function<KRDocumentLineRef()>& nextLine) {
+void KRDocumentLineTree::rebuildTreeWithLines(KRDocumentLineChain& lines) {
     // Every link, colour and subtree value of each line is set by the build itself.
-    tree_.adoptRoot(build(nextLine, count, getTreeHeightForSize(count)));
+    const uint32_t count = lines.count();
+    tree_.adoptRoot(build(lines, count, getTreeHeightForSize(count)));
 }
 
 uint32_t KRDocumentLineTree::lineCount() const {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "document/KRDocumentLine.h"
+#include "document/KRDocumentLineChain.h"
 #include "document/KRRedBlackTree.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +31,8 @@ public:
     // Replaces the tree by a perfectly balanced one of the given fresh lines (in text order), built
     // without rotations. The old lines are marked deleted.
     void rebuildTreeWithDocumentLines(std::vector<KRDocumentLineRef> lines);
-    // The same for count lines that nextLine makes one by one, in text order, while the tree is built: a
-    // file of millions of lines needs no list of them beside the tree.
-    void rebuildTreeWithLineCount(uint32_t count, const std::function<KRDocumentLineRef()>& nextLine);
+    // The same for every line of the chain, which is left empty.
+    void rebuildTreeWithLines(KRDocumentLineChain& lines);
 
     // Empties the tree; every line is marked deleted.
     void removeAllLines() { tree_.clear(); }
@@ -60,8 +59,7 @@ public:
 
 private:
     using Tree = KRRedBlackTree<KRDocumentLine, KRDocumentLineAugment>;
-    static KRDocumentLineRef build(const std::function<KRDocumentLineRef()>& nextLine, size_t count,
-                                   uint32_t height);
+    static KRDocumentLineRef build(KRDocumentLineChain& lines, uint32_t count, uint32_t height);
 
     KRTextDocument* textDocument_;
     Tree tree_;

@@ -3,6 +3,7 @@
 #include "foundation/KRUnits8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -25,27 +26,63 @@ struct KRLineBreakStep {
     uint32_t end;
 };
 
+namespace detail {
+// The break at i, which holds a line-break character.
+inline KRLineBreakStep lineBreakAt(const char16_t* p, uint32_t n, uint32_t i) {
+    if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') return {i, i + 2};
+    return {i, i + 1};
+}
+
+// The lanes of the eight units from p on that may end a line (CR, LF and units from U+0085 up), as
+// KRLaneBits: most blocks of text hold none, and a block that does is looked at only in those lanes.
+inline uint64_t lineBreakCandidates(const char16_t* p) {
+    const KRUnits8 units = KRLoadUnits8(p);
+    return KRLaneBits((units == u'\n') | (units == u'\r') | (units >= 0x85));
+}
+} // namespace detail
+
 inline KRLineBreakStep KRNextLineBreak(std::u16string_view text, uint32_t start) {
     const char16_t* p = text.data();
     const uint32_t n = static_cast<uint32_t>(text.size());
-    // Eight units at a time where none can end a line (anything but CR, LF and units from U+0085 up); a
-    // block that may hold one is looked at unit by unit.
     uint32_t i = start;
-    while (i < n) {
-        if (i + 8 <= n) {
-            const KRUnits8 units = KRLoadUnits8(p + i);
-            if (!KRAnyLane((units == u'\n') | (units == u'\r') | (units >= 0x85))) {
-                i += 8;
-                continue;
-            }
-        }
-        for (const uint32_t blockEnd = std::min(n, i + 8); i < blockEnd; ++i) {
-            if (!KRIsLineBreakCharacter(p[i])) continue;
-            if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') return {i, i + 2};
-            return {i, i + 1};
+    for (; i + 8 <= n; i += 8) {
+        for (uint64_t lanes = detail::lineBreakCandidates(p + i); lanes; lanes &= lanes - 1) {
+            const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(lanes)) / 8;
+            if (KRIsLineBreakCharacter(p[at])) return detail::lineBreakAt(p, n, at);
         }
     }
+    for (; i < n; ++i)
+        if (KRIsLineBreakCharacter(p[i])) return detail::lineBreakAt(p, n, i);
     return {n, n};
+}
+
+// Calls step(KRLineBreakStep) for each line of the text in order, as KRNextLineBreak from 0 and from each
+// step's end would give them, up to the text's end (a text that ends with a break has no empty line after
+// it). One pass over the text: a block that holds several breaks is loaded once.
+template <typename Step>
+void KRForEachLineBreak(std::u16string_view text, Step&& step) {
+    const char16_t* p = text.data();
+    const uint32_t n = static_cast<uint32_t>(text.size());
+    uint32_t lineStart = 0;
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (uint64_t lanes = detail::lineBreakCandidates(p + i); lanes; lanes &= lanes - 1) {
+            const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(lanes)) / 8;
+            // at < lineStart: the LF of a CR LF pair already taken.
+            if (at < lineStart || !KRIsLineBreakCharacter(p[at])) continue;
+            const KRLineBreakStep found = detail::lineBreakAt(p, n, at);
+            step(found);
+            lineStart = found.end;
+        }
+    }
+    for (i = std::max(i, lineStart); i < n; ++i) {
+        if (!KRIsLineBreakCharacter(p[i])) continue;
+        const KRLineBreakStep found = detail::lineBreakAt(p, n, i);
+        step(found);
+        i = found.end - 1;
+        lineStart = found.end;
+    }
+    if (lineStart < n) step(KRLineBreakStep{n, n});
 }
 
 // The delimiter length recorded for a step: what CR, LF or CR LF occupy; 0 for the other separators.

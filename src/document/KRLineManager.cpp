@@ -23,19 +23,15 @@ void KRLineManager::rebuild() {
     // The old lines go first, so that the new ones reuse their memory instead of doubling the peak.
     documentLineTree_->removeAllLines();
     std::u16string_view text = document_->completeText().contiguous();
-    const uint32_t length = static_cast<uint32_t>(text.size());
-    // Counted first, so that the balanced tree's shape is known and each line is made as the build reaches
-    // it, with no list of millions of lines beside the tree.
-    uint32_t count = 0;
-    for (uint32_t start = 0; start < length; ++count)
-        start = KRNextLineBreak(text, start).end;
+    // One scan makes the lines in text order, next to each other in memory; the balanced tree is built from
+    // them once their count is known.
+    KRDocumentLineChain lines;
     uint32_t start = 0;
-    documentLineTree_->rebuildTreeWithLineCount(count, [&] {
-        const KRLineBreakStep step = KRNextLineBreak(text, start);
-        KRDocumentLineRef line = KRDocumentLine::make(step.end - start, KRDelimiterLength(text, step));
+    KRForEachLineBreak(text, [&](KRLineBreakStep step) {
+        lines.append(KRDocumentLine::make(step.end - start, KRDelimiterLength(text, step)));
         start = step.end;
-        return line;
     });
+    documentLineTree_->rebuildTreeWithLines(lines);
     center().post(KRTextDocumentDidRebuildDocumentNotification, document_);
 }
 

@@ -23,6 +23,13 @@ public:
     explicit KRIntrusiveRef(T* object) noexcept : object_(object) {
         if (object_) object_->retainReference();
     }
+    // Takes over a reference the object already counts for it (a new object's first, or one that
+    // release() gave up), without counting another.
+    static KRIntrusiveRef adopt(T* object) noexcept {
+        KRIntrusiveRef ref;
+        ref.object_ = object;
+        return ref;
+    }
     KRIntrusiveRef(const KRIntrusiveRef& other) noexcept : KRIntrusiveRef(other.object_) {}
     KRIntrusiveRef(KRIntrusiveRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     ~KRIntrusiveRef() {
@@ -45,6 +52,8 @@ public:
     }
 
     void reset() noexcept { KRIntrusiveRef().swap(*this); }
+    // Gives the handle's reference to the caller, who hands it back through adopt(); the handle is null.
+    [[nodiscard]] T* release() noexcept { return std::exchange(object_, nullptr); }
     void swap(KRIntrusiveRef& other) noexcept { std::swap(object_, other.object_); }
 
     T* get() const noexcept { return object_; }

@@ -83,6 +83,31 @@ void expectTreeHolds(const KRDocumentLineTree& tree, const std::vector<KRDocumen
     }
 }
 
+// A chain dropped before a tree is built from it (an allocation failing halfway through a rebuild)
+// releases the lines it still holds, once each: LeakSanitizer reports a line kept, AddressSanitizer one
+// freed too early. A line also held elsewhere stays, unlinked.
+TEST(KRDocumentLineTreeTest, AChainReleasesTheLinesItStillHolds) {
+    KRDocumentLineRef kept = KRDocumentLine::make(3, 1);
+    {
+        KRDocumentLineChain chain;
+        chain.append(KRDocumentLine::make(1, 1));
+        chain.append(kept);
+        chain.append(KRDocumentLine::make(2, 0));
+        ASSERT_EQ(chain.count(), 3u);
+        KRDocumentLineRef first = chain.takeFirst();
+        EXPECT_EQ(first->totalLength, 1u);
+        EXPECT_EQ(first->parent, nullptr);
+        EXPECT_EQ(chain.count(), 2u);
+    }
+    EXPECT_EQ(kept->parent, nullptr);
+    EXPECT_EQ(kept->totalLength, 3u);
+    EXPECT_EQ(kept->delimiterLength(), 1u);
+    // Its count is still right: a second handle and the first both go without a fault.
+    KRDocumentLineRef second = kept;
+    kept.reset();
+    EXPECT_EQ(second->totalLength, 3u);
+}
+
 TEST(KRDocumentLineTreeTest, HeightForSize) {
     const std::pair<uint32_t, uint32_t> cases[] = {
         {0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {7, 3}, {8, 4}, {1023, 10}, {1024, 11}, {0xFFFFFFFF, 32},

@@ -553,9 +553,9 @@ KRLineBreakStep referenceLineBreak(std::u16string_view text, uint32_t start) {
 
 } // namespace
 
-// The scan passes over eight units at a time where no line can end: every break is still found, also
+// The scans pass over eight units at a time where no line can end: every break is still found, also
 // right before, inside and after such runs, and characters near the separators (U+0084, U+0086, U+2027,
-// U+202A, é) end nothing.
+// U+202A, é) end nothing. A CR LF pair may straddle two blocks, or a block and the units after the last.
 TEST(LineBreakTest, RandomTextsBreakWhereTheRuleSays) {
     const std::vector<std::u16string> pieces = {
         u"a",      u"abcdefg", u"0123456789abcdef", u"\t",     u" ",      u"\n",     u"\r",     u"\r\n",
@@ -573,6 +573,16 @@ TEST(LineBreakTest, RandomTextsBreakWhereTheRuleSays) {
                 ASSERT_EQ(found.contentsEnd, expected.contentsEnd) << "from " << start;
                 ASSERT_EQ(found.end, expected.end) << "from " << start;
             }
+            // The one-pass scan of a whole text gives the same lines, step after step.
+            std::vector<std::pair<uint32_t, uint32_t>> expectedSteps, steps;
+            for (uint32_t start = 0; start < text.size();) {
+                const KRLineBreakStep step = referenceLineBreak(text, start);
+                expectedSteps.emplace_back(step.contentsEnd, step.end);
+                start = step.end;
+            }
+            KRForEachLineBreak(text,
+                               [&](KRLineBreakStep step) { steps.emplace_back(step.contentsEnd, step.end); });
+            ASSERT_EQ(steps, expectedSteps);
         }
     }
 }
