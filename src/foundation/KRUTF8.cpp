@@ -1,5 +1,6 @@
 #include "foundation/KRUTF8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -36,15 +37,24 @@ size_t sequenceLength(std::string_view text, size_t i) {
     return length;
 }
 
-// The index of the first byte at or after start that is not ASCII, eight bytes at a time.
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "a unit's low byte comes first");
+
+// The index of the first byte at or after start that is not ASCII, sixteen bytes at a time, then eight.
 size_t skipASCII(std::string_view text, size_t start) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     size_t i = start;
-    while (i + 8 <= text.size()) {
+    while (i + 16 <= text.size()) {
+        uint64_t block[2];
+        std::memcpy(block, bytes + i, 16);
+        if ((block[0] | block[1]) & kHighBits) break;
+        i += 16;
+    }
+    if (i + 8 <= text.size()) {
         uint64_t block;
         std::memcpy(&block, bytes + i, 8);
-        if (block & 0x8080808080808080ull) break;
-        i += 8;
+        if (!(block & kHighBits)) i += 8;
     }
     while (i < text.size() && bytes[i] < 0x80)
         ++i;
@@ -210,20 +220,25 @@ size_t KRDecodeWellFormedUTF8(std::string_view text, char16_t* out) {
     char16_t* const start = out;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (size_t i = 0; i < text.size();) {
-        // ASCII eight bytes at a time: the block is read whole before its units are written, which end
-        // below the next block's bytes when the two lie over each other as allowed.
-        while (i + 8 <= text.size()) {
-            uint8_t block[8];
-            std::memcpy(block, bytes + i, 8);
-            uint64_t word;
-            std::memcpy(&word, block, 8);
-            if (word & 0x8080808080808080ull) break;
-            char16_t units[8];
-            for (int k = 0; k < 8; ++k)
-                units[k] = block[k];
+        // ASCII sixteen bytes at a time, widened as vectors: the block is read whole before its units are
+        // written, which end below the next block's bytes when the two lie over each other as allowed. (The
+        // compiler does not vectorise a loop over bytes that may lie under its output.)
+        while (i + 16 <= text.size()) {
+            Bytes16 block;
+            std::memcpy(&block, bytes + i, 16);
+            const Bytes16 high = block & 0x80;
+            uint64_t words[2];
+            std::memcpy(words, &high, 16);
+            if (words[0] | words[1]) break;
+            // Interleaved with zero bytes, the bytes are their units (little-endian).
+            const Bytes16 zero = {};
+            const Bytes16 units[2] = {
+                __builtin_shufflevector(block, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23),
+                __builtin_shufflevector(block, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15,
+                                        31)};
             std::memcpy(out, units, sizeof units);
-            out += 8;
-            i += 8;
+            out += 16;
+            i += 16;
         }
         for (; i < text.size() && bytes[i] < 0x80; ++i)
             *out++ = bytes[i];
