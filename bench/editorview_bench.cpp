@@ -5,7 +5,9 @@
 //   paging  one screen per frame through the whole file (median and p99 frame)
 //   large   a 50 MB file opened through the files layer and its first screen shown, then a key typed into
 //           it: time and peak memory
-// Usage: editorview_bench [open|typing|paging|large|all] [C-FILE]; without a file one is generated.
+//   open-quillomat  only our side of open, ten times, without the references: for a profiler
+// Usage: editorview_bench [open|typing|paging|large|all|open-quillomat] [C-FILE]; without a file one is
+// generated.
 // The offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
 
 #include "editing/KRCodeEditorContentModel.h"
@@ -24,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
 #include <QTest>
+#include <QThread>
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -35,6 +38,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -207,6 +211,34 @@ void benchOpen(const std::string& bytes, KRSyntaxNode* grammar, const std::share
         "open and first screen highlighted: quillomat %.1f ms | QPlainTextEdit+QSyntaxHighlighter %.1f ms "
         "(%.1fx) | QScintilla %.1f ms (%.1fx)\n",
         ours, plain, plain / ours, scintilla, scintilla / ours);
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Our side of benchOpen alone, so that a profiler (perf, callgrind) sees only it; each round also prints
+// the main thread's CPU time and the page faults.
+void profileOpen(const std::string& bytes, KRSyntaxNode* grammar,
+                 const std::shared_ptr<KRSyntaxTheme>& theme) {
+    for (int round = 0; round < 10; ++round) {
+        {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = threadCpuMs();
+            const long faults = minorFaults();
+            Editor editor = openQuillomat(KRUTF8ToUTF16(bytes), grammar, theme);
+            std::printf(
+                "open and first screen highlighted: quillomat %.1f ms (main thread CPU %.1f ms, %ld page "
+                "faults)\n",
+                timer.nsecsElapsed() / 1e6, threadCpuMs() - cpu, minorFaults() - faults);
+        }
+        // As in benchOpen, where the references run between our rounds: what the last editor left to other
+        // threads ends before the next round.
+        QThread::msleep(300);
+    }
 }
 
 void benchTyping(const std::string& bytes, KRSyntaxNode* grammar,
@@ -401,6 +433,7 @@ int main(int argc, char** argv) {
     if (mode == "open" || mode == "all") benchOpen(bytes, grammar, theme);
     if (mode == "typing" || mode == "all") benchTyping(bytes, grammar, theme);
     if (mode == "paging" || mode == "all") benchPaging(bytes, grammar, theme);
+    if (mode == "open-quillomat") profileOpen(bytes, grammar, theme);
     if (mode == "large") benchLarge(largeFile(folder, bytes), grammar, theme);
     return 0;
 }
