@@ -47,21 +47,29 @@ uint32_t KRDocumentLineTree::getTreeHeightForSize(uint32_t size) {
     return height;
 }
 
-KRDocumentLineRef KRDocumentLineTree::build(KRDocumentLineChain& lines, uint32_t count, uint32_t height) {
-    if (count == 0) return nullptr;
-    // In text order: the left half, this line, the right half.
-    const uint32_t leftCount = count / 2;
-    KRDocumentLineRef left = build(lines, leftCount, height - 1);
-    KRDocumentLineRef node = lines.takeFirst();
-    KRDocumentLineRef right = build(lines, count - leftCount - 1, height - 1);
+KRDocumentLine* KRDocumentLineTree::build(KRDocumentLineChain& lines, uint32_t count, uint32_t height) {
+    // In text order: the left half, this line, the right half. The chain's reference to each line becomes
+    // its parent's link (raw in between: nothing here can throw), and the subtree values are known.
+    const uint32_t leftCount = count / 2, rightCount = count - leftCount - 1;
+    KRDocumentLine* left = leftCount > 0 ? build(lines, leftCount, height - 1) : nullptr;
+    KRDocumentLine* node = lines.takeFirst().release();
+    KRDocumentLine* right = rightCount > 0 ? build(lines, rightCount, height - 1) : nullptr;
+    uint32_t length = node->totalLength;
+    if (left) {
+        left->parent = node;
+        length += left->nodeTotalLength;
+    }
+    if (right) {
+        right->parent = node;
+        length += right->nodeTotalLength;
+    }
+    node->left = KRDocumentLineRef::adopt(left);
+    node->right = KRDocumentLineRef::adopt(right);
     node->deleted = false;
-    if (left) left->parent = node.get();
-    if (right) right->parent = node.get();
-    node->left = std::move(left);
-    node->right = std::move(right);
     // Only the deepest level is red: a valid red-black tree of minimal height.
     node->color = height == 1 ? KRRedBlackRed : KRRedBlackBlack;
-    KRDocumentLineAugment::update(node.get());
+    node->nodeTotalCount = count;
+    node->nodeTotalLength = length;
     return node;
 }
 
@@ -75,7 +83,8 @@ void KRDocumentLineTree::rebuildTreeWithDocumentLines(std::vector<KRDocumentLine
 void KRDocumentLineTree::rebuildTreeWithLines(KRDocumentLineChain& lines) {
     // Every link, colour and subtree value of each line is set by the build itself.
     const uint32_t count = lines.count();
-    tree_.adoptRoot(build(lines, count, getTreeHeightForSize(count)));
+    tree_.adoptRoot(
+        KRDocumentLineRef::adopt(count > 0 ? build(lines, count, getTreeHeightForSize(count)) : nullptr));
 }
 
 uint32_t KRDocumentLineTree::lineCount() const {

@@ -59,7 +59,9 @@ public:
 
 private:
     using Tree = KRRedBlackTree<KRDocumentLine, KRDocumentLineAugment>;
-    static KRDocumentLineRef build(KRDocumentLineChain& lines, uint32_t count, uint32_t height);
+    // The root of a balanced subtree of the chain's next count (at least one) lines, with the chain's
+    // reference to it.
+    static KRDocumentLine* build(KRDocumentLineChain& lines, uint32_t count, uint32_t height);
 
     KRTextDocument* textDocument_;
     Tree tree_;

@@ -33,11 +33,14 @@ inline KRLineBreakStep lineBreakAt(const char16_t* p, uint32_t n, uint32_t i) {
     return {i, i + 1};
 }
 
-// The lanes of the eight units from p on that may end a line (CR, LF and units from U+0085 up), as
-// KRLaneBits: most blocks of text hold none, and a block that does is looked at only in those lanes.
-inline uint64_t lineBreakCandidates(const char16_t* p) {
+// The lanes of the eight units from p on that may end a line (CR, LF and units from U+0085 up): most
+// blocks of text hold none, and a block that does is looked at only in those lanes.
+inline KRMask8 lineBreakCandidateMask(const char16_t* p) {
     const KRUnits8 units = KRLoadUnits8(p);
-    return KRLaneBits((units == u'\n') | (units == u'\r') | (units >= 0x85));
+    return (units == u'\n') | (units == u'\r') | (units >= 0x85);
+}
+inline uint64_t lineBreakCandidates(const char16_t* p) {
+    return KRLaneBits(lineBreakCandidateMask(p));
 }
 } // namespace detail
 
@@ -64,9 +67,9 @@ void KRForEachLineBreak(std::u16string_view text, Step&& step) {
     const char16_t* p = text.data();
     const uint32_t n = static_cast<uint32_t>(text.size());
     uint32_t lineStart = 0;
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        for (uint64_t lanes = detail::lineBreakCandidates(p + i); lanes; lanes &= lanes - 1) {
+    // The breaks among the candidate lanes of the block at i.
+    auto takeBreaks = [&](uint64_t lanes, uint32_t i) {
+        for (; lanes; lanes &= lanes - 1) {
             const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(lanes)) / 8;
             // at < lineStart: the LF of a CR LF pair already taken.
             if (at < lineStart || !KRIsLineBreakCharacter(p[at])) continue;
@@ -74,6 +77,19 @@ void KRForEachLineBreak(std::u16string_view text, Step&& step) {
             step(found);
             lineStart = found.end;
         }
+    };
+    // Sixteen units a test, since most of a line holds no candidate; then the last block of eight.
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const KRMask8 first = detail::lineBreakCandidateMask(p + i);
+        const KRMask8 second = detail::lineBreakCandidateMask(p + i + 8);
+        if (!KRAnyLane(first | second)) continue;
+        takeBreaks(KRLaneBits(first), i);
+        takeBreaks(KRLaneBits(second), i + 8);
+    }
+    if (i + 8 <= n) {
+        takeBreaks(detail::lineBreakCandidates(p + i), i);
+        i += 8;
     }
     for (i = std::max(i, lineStart); i < n; ++i) {
         if (!KRIsLineBreakCharacter(p[i])) continue;
