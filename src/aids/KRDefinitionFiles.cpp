@@ -1,6 +1,7 @@
 #include "aids/KRDefinitionFiles.h"
 
 #include "foundation/KRError.h"
+#include "foundation/KRFolderEntries.h"
 #include "foundation/KRJSON.h"
 #include "foundation/KRLog.h"
 
@@ -15,14 +16,12 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> KRDefinitionFiles::jsonFilesInFolder(const fs::path& folder) {
     std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > 5 && name.ends_with(".json") && !it->is_directory(error))
-            files.push_back(it->path());
+    for (const fs::path& entry : KRSortedFolderEntries(folder)) {
+        const std::string name = entry.filename().string();
+        std::error_code error;
+        if (name.size() > 5 && name.ends_with(".json") && !fs::is_directory(entry, error))
+            files.push_back(entry);
     }
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
     return files;
 }
 

@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <fstream>
 
 namespace kr {
@@ -34,15 +33,6 @@ bool statFile(const fs::path& path, int64_t& size, int64_t& modified) {
 }
 
 } // namespace
-
-std::vector<fs::path> KRFileSummaryIndex::sortedChildren(const fs::path& folder) {
-    std::vector<fs::path> children;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        children.push_back(it->path());
-    std::sort(children.begin(), children.end());
-    return children;
-}
 
 std::optional<KRFileSummaryIndex> KRFileSummaryIndex::read(const fs::path& folder, std::string_view fileName,
                                                            std::string_view listKey, KRError* error) {

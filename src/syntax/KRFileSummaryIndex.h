@@ -38,8 +38,6 @@ public:
     static std::string indexText(const std::filesystem::path& folder,
                                  const std::vector<std::filesystem::path>& files, std::string_view listKey,
                                  const Summarize& summarize);
-    // The entries of folder in name order.
-    static std::vector<std::filesystem::path> sortedChildren(const std::filesystem::path& folder);
 
 private:
     struct Entry {

@@ -1,5 +1,7 @@
 #include "syntax/KRGrammarIndex.h"
 
+#include "foundation/KRFolderEntries.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -47,11 +49,11 @@ std::optional<KRGrammarIndex> KRGrammarIndex::read(const fs::path& folder, KRErr
 
 std::string KRGrammarIndex::indexText(const fs::path& folder) {
     std::vector<fs::path> grammars;
-    for (const fs::path& bundle : sortedChildren(folder)) {
+    for (const fs::path& bundle : KRSortedFolderEntries(folder)) {
         if (!isFolder(bundle)) continue;
-        for (const fs::path& syntaxes : sortedChildren(bundle)) {
+        for (const fs::path& syntaxes : KRSortedFolderEntries(bundle)) {
             if (!isFolder(syntaxes) || !isSyntaxesFolderName(syntaxes.filename().string())) continue;
-            for (const fs::path& file : sortedChildren(syntaxes))
+            for (const fs::path& file : KRSortedFolderEntries(syntaxes))
                 grammars.push_back(file);
         }
     }

@@ -1,5 +1,6 @@
 #include "syntax/KRSyntaxDefinitionCollection.h"
 
+#include "foundation/KRFolderEntries.h"
 #include "foundation/KRLog.h"
 #include "foundation/KRPaths.h"
 #include "foundation/KRPropertyListReader.h"
@@ -33,18 +34,6 @@ std::string lowercased(std::string_view text) {
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return lowercased(a) == lowercased(b);
-}
-
-// The entries of a folder sorted by name, so that loading does not depend on the file system's order.
-std::vector<fs::directory_entry> sortedEntries(const fs::path& folder) {
-    std::vector<fs::directory_entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        entries.push_back(*it);
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    return entries;
 }
 
 // A folder on the same device, not reached through a link.
@@ -147,12 +136,12 @@ void KRSyntaxDefinitionCollection::loadBundlesFromBasePath(const fs::path& baseP
     if (!index && !indexError.description.empty())
         KRLog("ignoring the grammar index: %s", indexError.description.c_str());
 
-    for (const auto& bundle : sortedEntries(basePath)) {
-        if (!isFolderOnDevice(bundle.path(), device)) continue;
-        const std::string bundleName = bundle.path().filename().string();
+    for (const auto& bundle : KRSortedFolderEntries(basePath)) {
+        if (!isFolderOnDevice(bundle, device)) continue;
+        const std::string bundleName = bundle.filename().string();
         KRError error;
-        std::optional<KRValue> info = KRPropertyListReader::readFile(bundle.path() / "info.plist", &error);
-        if (!info) info = KRPropertyListReader::readFile(bundle.path() / "Info.plist", &error);
+        std::optional<KRValue> info = KRPropertyListReader::readFile(bundle / "info.plist", &error);
+        if (!info) info = KRPropertyListReader::readFile(bundle / "Info.plist", &error);
         if (!info || !info->isDictionary()) {
             KRLog("skipping bundle %s - could not load info.plist", bundleName.c_str());
             continue;
@@ -168,25 +157,25 @@ void KRSyntaxDefinitionCollection::loadBundlesFromBasePath(const fs::path& baseP
         }
         loadedBundleUUIDs_.insert(*uuid);
 
-        for (const auto& folder : sortedEntries(bundle.path())) {
-            if (!isFolderOnDevice(folder.path(), device)) continue;
-            const std::string folderName = folder.path().filename().string();
+        for (const auto& folder : KRSortedFolderEntries(bundle)) {
+            if (!isFolderOnDevice(folder, device)) continue;
+            const std::string folderName = folder.filename().string();
             const bool grammars = equalIgnoringCase(folderName, "syntaxes");
             const bool preferences = equalIgnoringCase(folderName, "preferences");
             if (!grammars && !preferences) continue;
-            for (const auto& file : sortedEntries(folder.path())) {
-                if (!isRegularFile(file.path())) continue;
+            for (const auto& file : KRSortedFolderEntries(folder)) {
+                if (!isRegularFile(file)) continue;
                 if (grammars) {
                     bool stale = false;
                     if (const KRValue::Dictionary* summary =
-                            index ? index->summaryFor(file.path(), &stale) : nullptr) {
-                        addSyntaxDefinitionSummary(*summary, file.path());
+                            index ? index->summaryFor(file, &stale) : nullptr) {
+                        addSyntaxDefinitionSummary(*summary, file);
                         continue;
                     }
-                    if (stale) KRLog("the grammar index is out of date for %s", file.path().c_str());
-                    loadSyntaxDefinitionFile(file.path());
+                    if (stale) KRLog("the grammar index is out of date for %s", file.c_str());
+                    loadSyntaxDefinitionFile(file);
                 } else {
-                    preferences_->loadSyntaxPreference(file.path());
+                    preferences_->loadSyntaxPreference(file);
                 }
             }
         }
@@ -240,19 +229,18 @@ void KRSyntaxDefinitionCollection::loadThemesFromBasePath(const fs::path& basePa
     const std::optional<KRThemeIndex> index = KRThemeIndex::read(basePath, &indexError);
     if (!index && !indexError.description.empty())
         KRLog("ignoring the theme index: %s", indexError.description.c_str());
-    for (const auto& entry : sortedEntries(basePath)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : KRSortedFolderEntries(basePath)) {
+        const std::string name = entry.filename().string();
         if (name.size() < 8 || !name.ends_with(".tmTheme")) continue;
         bool stale = false;
-        if (const KRValue::Dictionary* summary = index ? index->summaryFor(entry.path(), &stale) : nullptr) {
+        if (const KRValue::Dictionary* summary = index ? index->summaryFor(entry, &stale) : nullptr) {
             if (const std::string* themeName = KRThemeIndex::nameOf(*summary)) {
-                if (!registersTheme(*themeName))
-                    themes_.emplace(*themeName, ThemeEntry{entry.path(), nullptr});
+                if (!registersTheme(*themeName)) themes_.emplace(*themeName, ThemeEntry{entry, nullptr});
                 continue;
             }
         }
-        if (stale) KRLog("the theme index is out of date for %s", entry.path().c_str());
-        loadTheme(entry.path());
+        if (stale) KRLog("the theme index is out of date for %s", entry.c_str());
+        loadTheme(entry);
     }
 }
 
@@ -266,8 +254,8 @@ void KRSyntaxDefinitionCollection::loadTheme(const fs::path& path) {
     KRError error;
     std::optional<KRValue> value = KRPropertyListReader::readFile(path, &error);
     if (!value || !value->isDictionary()) return;
-    const std::string* name = value->stringForKey("name");
-    if (!name || name->empty() || registersTheme(*name)) return;
+    const std::string* name = KRThemeIndex::nameOf(*value->asDictionary());
+    if (!name || registersTheme(*name)) return;
     themes_.emplace(*name, ThemeEntry{path, std::make_shared<KRSyntaxTheme>(*value->asDictionary())});
 }
 

@@ -1,5 +1,7 @@
 #include "syntax/KRThemeIndex.h"
 
+#include "foundation/KRFolderEntries.h"
+
 namespace kr {
 
 namespace fs = std::filesystem;
@@ -25,7 +27,7 @@ const std::string* KRThemeIndex::nameOf(const KRValue::Dictionary& summary) {
 
 std::string KRThemeIndex::indexText(const fs::path& folder) {
     std::vector<fs::path> themes;
-    for (const fs::path& file : sortedChildren(folder))
+    for (const fs::path& file : KRSortedFolderEntries(folder))
         if (file.filename().string().ends_with(".tmTheme")) themes.push_back(file);
     return KRFileSummaryIndex::indexText(
         folder, themes, kListKey, [](const KRValue::Dictionary& theme) -> std::optional<KRValue::Dictionary> {
