@@ -212,6 +212,7 @@ void KRCodeEditorContentView::scrollViewFrameWidthChanged(float width) {
 
 void KRCodeEditorContentView::updateBounds() {
     if (model_->geometry().updateBounds()) canvasSizeDidChange(model_->geometry().canvasSize());
+    emit layoutDidChange();
 }
 
 void KRCodeEditorContentView::canvasSizeDidChange(KRSize) {

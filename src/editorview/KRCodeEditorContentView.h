@@ -144,6 +144,8 @@ public:
 signals:
     void selectionDidChange();
     void contentDidChangeSignal();
+    // Line places may have moved: heights measured, text edited, the width or scale changed.
+    void layoutDidChange();
 
 protected:
     void drawScaledContent(QPainter& painter, const QRectF& clip,

@@ -22,7 +22,7 @@ constexpr double kPopRoom = 0.1;
 
 } // namespace
 
-KRRangeHighlight::KRRangeHighlight(QWidget* parent) : QWidget(parent) {
+KRRangeHighlight::KRRangeHighlight(KRCodeEditorContentView* content) : QWidget(content), content_(content) {
     setObjectName(kObjectName);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -52,6 +52,9 @@ KRRangeHighlight::KRRangeHighlight(QWidget* parent) : QWidget(parent) {
         fade_.setEndValue(0.0);
         fade_.start();
     });
+    connect(content_, &KRCodeEditorContentView::layoutDidChange, this, [this] {
+        if (isVisible()) place();
+    });
 }
 
 KRRangeHighlight* KRRangeHighlight::highlightRange(KRCodeEditorView& editor, KRRange range) {
@@ -59,26 +62,27 @@ KRRangeHighlight* KRRangeHighlight::highlightRange(KRCodeEditorView& editor, KRR
     const KRRect first = content->model().geometry().firstRectForRange(range);
     const float scale = content->scale();
     // Scrolled into view with a line of room above and below, so the band is not pressed to an edge.
-    const QRectF inContent(first.x, first.y, std::max(first.width, 1.0f), first.height);
-    const QRectF inView(inContent.x() * scale, inContent.y() * scale, inContent.width() * scale,
-                        inContent.height() * scale);
+    const QRectF inView(first.x * scale, first.y * scale, std::max(first.width, 1.0f) * scale,
+                        first.height * scale);
     editor.scrollRectToVisible(inView.adjusted(0, -inView.height(), 0, inView.height()), true);
-
-    const QRectF band = QRectF(content->widgetPointForContentPoint(inContent.topLeft()),
-                               content->widgetPointForContentPoint(inContent.bottomRight()))
-                            .adjusted(-4.5 * scale, 0.5 * scale, 4.5 * scale, -0.5 * scale);
     auto* highlight = content->findChild<KRRangeHighlight*>(kObjectName, Qt::FindDirectChildrenOnly);
     if (!highlight) highlight = new KRRangeHighlight(content);
-    highlight->flash(band, scale);
+    highlight->flash(range);
     return highlight;
 }
 
-void KRRangeHighlight::flash(const QRectF& band, float scale) {
-    scale_ = scale;
-    const double roomX = kPopRoom * band.width() + 2, roomY = kPopRoom * band.height() + 2;
-    const QRect area = band.adjusted(-roomX, -roomY, roomX, roomY).toAlignedRect();
-    band_ = band.translated(-area.topLeft());
-    setGeometry(area);
+QRectF KRRangeHighlight::bandFor(KRCodeEditorContentView& content, KRRange range) {
+    const KRRect first = content.model().geometry().firstRectForRange(range);
+    const float scale = content.scale();
+    const QRectF inContent(first.x, first.y, std::max(first.width, 1.0f), first.height);
+    return QRectF(content.widgetPointForContentPoint(inContent.topLeft()),
+                  content.widgetPointForContentPoint(inContent.bottomRight()))
+        .adjusted(-4.5 * scale, 0.5 * scale, 4.5 * scale, -0.5 * scale);
+}
+
+void KRRangeHighlight::flash(KRRange range) {
+    range_ = range;
+    place();
     show();
     raise();
     removal_.stop();
@@ -89,6 +93,19 @@ void KRRangeHighlight::flash(const QRectF& band, float scale) {
     pop_.stop();
     pop_.start();
     removal_.start();
+}
+
+void KRRangeHighlight::place() {
+    // An edit may have left the range beyond the text: the flash has nothing to show then.
+    if (range_.end() >= content_->model().textLength()) {
+        hide();
+        return;
+    }
+    const QRectF band = bandFor(*content_, range_);
+    const double roomX = kPopRoom * band.width() + 2, roomY = kPopRoom * band.height() + 2;
+    const QRect area = band.adjusted(-roomX, -roomY, roomX, roomY).toAlignedRect();
+    band_ = band.translated(-area.topLeft());
+    setGeometry(area);
 }
 
 void KRRangeHighlight::paintEvent(QPaintEvent*) {
@@ -104,10 +121,10 @@ void KRRangeHighlight::paintEvent(QPaintEvent*) {
     gradient.setColorAt(0, QColor::fromRgbF(1.0f, 0.9f, 0.0f));
     gradient.setColorAt(1, QColor::fromRgbF(1.0f, 0.6f, 0.0f));
     QPainterPath path;
-    const double radius = 6.0 * scale_;
+    const double radius = 6.0 * content_->scale();
     path.addRoundedRect(band, radius, radius);
     painter.fillPath(path, gradient);
-    painter.strokePath(path, QPen(Qt::white, scale_));
+    painter.strokePath(path, QPen(Qt::white, content_->scale()));
 }
 
 } // namespace kr

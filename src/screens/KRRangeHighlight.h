@@ -8,6 +8,7 @@
 
 namespace kr {
 
+class KRCodeEditorContentView;
 class KRCodeEditorView;
 
 // The flash that shows where a jump (a search result, a symbol) landed: the editor scrolls to the range's
@@ -24,15 +25,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    explicit KRRangeHighlight(QWidget* parent);
-    void flash(const QRectF& band, float scale);
+    explicit KRRangeHighlight(KRCodeEditorContentView* content);
+    // The band over the range's first line piece, in the content view's coordinates.
+    static QRectF bandFor(KRCodeEditorContentView& content, KRRange range);
+    void flash(KRRange range);
+    // Puts the band where the range is now; lines above it may have changed height since the flash.
+    void place();
+
+    KRCodeEditorContentView* content_;
+    KRRange range_;
 
     QVariantAnimation fade_;
     QVariantAnimation pop_;
     QTimer removal_;
     double opacity_ = 0;
     double popScale_ = 1;
-    float scale_ = 1;
     QRectF band_; // in this widget
 };
 

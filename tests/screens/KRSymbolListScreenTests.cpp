@@ -161,6 +161,8 @@ TEST_F(KRSymbolListScreenTests, TappingASymbolGoesBackToTheEditorAndFlashesIt) {
     EXPECT_EQ(stack->topScreen(), editorScreen);
     QCoreApplication::processEvents();
     KRCodeEditorContentView* content = editor().editorContentView();
+    // Drawn lines take their measured heights; the band must follow them.
+    content->renderVisibleNow();
     auto* highlight = content->findChild<KRRangeHighlight*>();
     ASSERT_TRUE(highlight);
     const KRRect first = model().geometry().firstRectForRange(range);
@@ -168,6 +170,31 @@ TEST_F(KRSymbolListScreenTests, TappingASymbolGoesBackToTheEditorAndFlashesIt) {
         content->widgetPointForContentPoint(QPointF(first.x + first.width / 2, first.y + first.height / 2));
     EXPECT_TRUE(content->rect().contains(centre.toPoint()));
     EXPECT_TRUE(highlight->bandRect().contains(centre));
+}
+
+// Line places changing while the band shows (lines measured as they are drawn, another font size) leave
+// the band over its symbol.
+TEST_F(KRSymbolListScreenTests, TheFlashFollowsItsSymbolWhenTheLinesMove) {
+    std::string code;
+    for (int i = 0; i < 60; ++i)
+        code += "/* padding */\n";
+    code += "int far_away(void)\n{\n    return 0;\n}\n";
+    openFile(code, "far.c");
+    highlightEverything();
+    const KRRange range{static_cast<uint32_t>(code.find("far_away")), 8};
+    KRRangeHighlight* highlight = KRRangeHighlight::highlightRange(editor(), range);
+    KRCodeEditorContentView* content = editor().editorContentView();
+    const auto centre = [&] {
+        const KRRect first = model().geometry().firstRectForRange(range);
+        return content->widgetPointForContentPoint(
+            QPointF(first.x + first.width / 2, first.y + first.height / 2));
+    };
+    const QPointF before = centre();
+    EXPECT_TRUE(highlight->bandRect().contains(before));
+    content->setFont(content->fontChoice(), content->fontSize() * 1.5f);
+    content->renderVisibleNow();
+    ASSERT_GT(centre().y(), before.y() + 100);
+    EXPECT_TRUE(highlight->bandRect().contains(centre()));
 }
 
 TEST_F(KRSymbolListScreenTests, PicturesAtPhoneAndTabletSize) {
