@@ -34,6 +34,7 @@ void KRCodeEditorScalingView::setContentOffset(QPoint offset) {
     contentOffset_ = offset;
     tileVisibleRect();
     update();
+    emit contentOffsetDidChange();
 }
 
 QRect KRCodeEditorScalingView::visibleViewRect() const {

@@ -65,6 +65,10 @@ public:
     // While a pinch runs the tiles are shown stretched by factor around a widget point; 1 ends it.
     void setPreviewScale(float factor, QPointF anchor);
 
+signals:
+    // The view scrolled: every content point sits elsewhere in this widget.
+    void contentOffsetDidChange();
+
 protected:
     // Draws the content meeting clip (content coordinates) into a painter already transformed to content
     // coordinates. Runs on drawing threads; stop early when cancelled is set.

@@ -52,9 +52,11 @@ KRRangeHighlight::KRRangeHighlight(KRCodeEditorContentView* content) : QWidget(c
         fade_.setEndValue(0.0);
         fade_.start();
     });
-    connect(content_, &KRCodeEditorContentView::layoutDidChange, this, [this] {
+    const auto follow = [this] {
         if (isVisible()) place();
-    });
+    };
+    connect(content_, &KRCodeEditorContentView::layoutDidChange, this, follow);
+    connect(content_, &KRCodeEditorContentView::contentOffsetDidChange, this, follow);
 }
 
 KRRangeHighlight* KRRangeHighlight::highlightRange(KRCodeEditorView& editor, KRRange range) {

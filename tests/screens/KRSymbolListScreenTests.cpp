@@ -172,8 +172,8 @@ TEST_F(KRSymbolListScreenTests, TappingASymbolGoesBackToTheEditorAndFlashesIt) {
     EXPECT_TRUE(highlight->bandRect().contains(centre));
 }
 
-// Line places changing while the band shows (lines measured as they are drawn, another font size) leave
-// the band over its symbol.
+// Line places changing while the band shows (lines measured as they are drawn, another font size, a
+// scroll) leave the band over its symbol.
 TEST_F(KRSymbolListScreenTests, TheFlashFollowsItsSymbolWhenTheLinesMove) {
     std::string code;
     for (int i = 0; i < 60; ++i)
@@ -194,6 +194,10 @@ TEST_F(KRSymbolListScreenTests, TheFlashFollowsItsSymbolWhenTheLinesMove) {
     content->setFont(content->fontChoice(), content->fontSize() * 1.5f);
     content->renderVisibleNow();
     ASSERT_GT(centre().y(), before.y() + 100);
+    EXPECT_TRUE(highlight->bandRect().contains(centre()));
+    const QPointF scrolled = centre();
+    editor().scrollBy(QPointF(0, 40));
+    ASSERT_LT(centre().y(), scrolled.y() - 30);
     EXPECT_TRUE(highlight->bandRect().contains(centre()));
 }
 
